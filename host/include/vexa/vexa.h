@@ -1,0 +1,16 @@
+#pragma once
+
+// The whole interface of the Vexa host library.
+#include "vexa/actions.h"
+#include "vexa/color.h"
+#include "vexa/contour.h"
+#include "vexa/frame_buffer_mask.h"
+#include "vexa/geometry.h"
+#include "vexa/image.h"
+#include "vexa/object.h"
+#include "vexa/option.h"
+#include "vexa/output_device.h"
+#include "vexa/renderer.h"
+#include "vexa/rendition.h"
+#include "vexa/standard.h"
+#include "vexa/string.h"

@@ -1,0 +1,47 @@
+#include "vexa/frame_buffer_mask.h"
+
+#include <cstring>
+
+#include "polygon_rasterizer.h"
+
+namespace {
+
+std::atomic<std::int64_t> configurations{0};
+std::atomic<std::int64_t> rasterizations{0};
+
+// Rows padded to 32 bytes, so a row can be read in whole 256-bit blocks.
+constexpr std::int32_t Mask_Row_Alignment = 32;
+
+}  // namespace
+
+Frame_Buffer_Mask::Frame_Buffer_Mask() noexcept = default;
+
+Frame_Buffer_Mask::~Frame_Buffer_Mask() = default;
+
+int Frame_Buffer_Mask::establish_configuration(std::int32_t width, std::int32_t height, std::int32_t x,
+                                               std::int32_t y) {
+    configurations.fetch_add(1, std::memory_order_relaxed);
+    origin_x = x;
+    origin_y = y;
+    VT_Image* raster = VT_Image::create(width < 0 ? 0 : width, height < 0 ? 0 : height, 1, Mask_Row_Alignment);
+    image.assign(raster);
+    if (!raster) return -1;
+    for (std::int32_t row = 0; row < raster->height; ++row)
+        std::memset(raster->rows[row], 0xFF, static_cast<std::size_t>(raster->row_bytes));
+    return 0;
+}
+
+void Frame_Buffer_Mask::clear_and_rasterize_mask(const VT_Contour_Set& contours) {
+    rasterizations.fetch_add(1, std::memory_order_relaxed);
+    contour_data.assign(contours.data());
+    contour_key = contours.data() ? contours.data()->serial : 0;
+    if (image) vexa_detail::rasterize_contours(*image, origin_x, origin_y, contours.data());
+}
+
+std::int64_t Frame_Buffer_Mask::configuration_count() noexcept {
+    return configurations.load(std::memory_order_relaxed);
+}
+
+std::int64_t Frame_Buffer_Mask::rasterization_count() noexcept {
+    return rasterizations.load(std::memory_order_relaxed);
+}

@@ -1,0 +1,61 @@
+#include <cstdlib>
+
+#include "vexa/object.h"
+
+VT_Global_Data VEXA;
+
+namespace {
+
+std::atomic<std::int64_t> allocations{0};
+std::atomic<std::int64_t> frees{0};
+std::atomic<std::int64_t> failures{0};
+// Failure injection: allocations still to let through, then allocations to refuse.
+std::atomic<std::int64_t> skip_before_failing{0};
+std::atomic<std::int64_t> failing{0};
+
+bool refuse_this_allocation() noexcept {
+    if (failing.load(std::memory_order_relaxed) == 0) return false;
+    if (skip_before_failing.load(std::memory_order_relaxed) > 0) {
+        if (skip_before_failing.fetch_sub(1, std::memory_order_relaxed) > 0) return false;
+    }
+    const std::int64_t left = failing.load(std::memory_order_relaxed);
+    if (left == 0) return false;
+    if (left > 0) failing.fetch_sub(1, std::memory_order_relaxed);
+    return true;
+}
+
+}  // namespace
+
+VT_Object::~VT_Object() = default;
+
+void* VT_Object::operator new(std::size_t size) noexcept {
+    if (refuse_this_allocation()) {
+        failures.fetch_add(1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    void* storage = std::malloc(size);
+    if (storage) allocations.fetch_add(1, std::memory_order_relaxed);
+    return storage;
+}
+
+void VT_Object::operator delete(void* storage) noexcept {
+    if (!storage) return;
+    frees.fetch_add(1, std::memory_order_relaxed);
+    std::free(storage);
+}
+
+void VX_Fail_Allocations(std::int64_t skip, std::int64_t fail) {
+    skip_before_failing.store(skip, std::memory_order_relaxed);
+    failing.store(fail, std::memory_order_relaxed);
+}
+
+VT_Allocation_Statistics VX_Allocation_Statistics() {
+    return {allocations.load(std::memory_order_relaxed), frees.load(std::memory_order_relaxed),
+            failures.load(std::memory_order_relaxed)};
+}
+
+VT_Counted::VT_Counted() noexcept : serial(VEXA.object_counter.fetch_add(1, std::memory_order_relaxed) + 1) {}
+
+VT_Counted::VT_Counted(const VT_Counted&) noexcept : VT_Counted() {}
+
+VT_Counted::~VT_Counted() = default;

@@ -1,0 +1,45 @@
+#include "module/renderer.h"
+
+CTarnwick::CTarnwick(VT_Renderer_Data** from)
+    : VT_Renderer_Data(*from),
+      magic_color(245),
+      highlight_palette_ready(false),
+      window_width(0),
+      window_height(0) {
+    // Both tables hold the five options before anything else happens.
+    option_set.register_options(options);
+    current_option_set.register_options(current_options);
+    renderer_options.set_alpha_blending(true);
+    renderer_options.set_buffer_depth(0);
+}
+
+CTarnwick::~CTarnwick() {
+    mask_cache.reset();
+    color_buffer.reset();
+}
+
+VT_Counted* CTarnwick::clone() const { return nullptr; }
+
+VT_Renderer_Options* CTarnwick::output_renderer_options() {
+    return next_renderer ? &next_renderer->current_renderer_options : nullptr;
+}
+
+VT_Renderer_Options* CTarnwick::output_current_renderer_options() {
+    return next_renderer ? &next_renderer->current_renderer_options : nullptr;
+}
+
+VT_Option_Table* CTarnwick::output_current_options() {
+    return next_renderer ? &next_renderer->current_options : nullptr;
+}
+
+void CTarnwick::begin_picture(VT_Document_Info*) {}
+
+void CTarnwick::end_picture() {}
+
+void CTarnwick::update(const VT_Int_Rectangle&) {}
+
+VT_Option_Value CTarnwick::find_driver_option(const VT_String& name) const {
+    if (!driver_data) return VT_Option_Value();
+    const VT_Option* option = driver_data->options.find(name);
+    return option ? option->value() : VT_Option_Value();
+}

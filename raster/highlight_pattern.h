@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Two one-pixel diagonals repeating every 32 pixels: row r marks columns r
+// and 31 - r.
+inline constexpr std::array<std::uint32_t, 32> Highlight_Pattern = [] {
+    std::array<std::uint32_t, 32> rows{};
+    for (std::uint32_t r = 0; r < 32; ++r) rows[r] = (1u << r) | (1u << (31 - r));
+    return rows;
+}();
+
+// The row phase of device row y: its low five bits, also for negative y.
+constexpr std::uint32_t pattern_row_phase(std::int32_t y) noexcept {
+    return static_cast<std::uint32_t>(y) & 31u;
+}
+constexpr std::uint32_t pattern_row_word(std::int32_t y) noexcept {
+    return Highlight_Pattern[pattern_row_phase(y)];
+}
+
+// Column phase of device column x in the loops that write into the colour
+// buffer.
+constexpr std::uint32_t writer_column_phase(std::int32_t x) noexcept {
+    return static_cast<std::uint32_t>(x) & 31u;
+}
+// Column phase of device column x in the loops that forward runs: their
+// column counter starts one column to the left.
+constexpr std::uint32_t forwarder_column_phase(std::int32_t x) noexcept {
+    return (static_cast<std::uint32_t>(x) - 1u) & 31u;
+}
+
+constexpr bool is_pattern_pixel(std::uint32_t row_word, std::uint32_t column_phase) noexcept {
+    return (row_word & (1u << (column_phase & 31u))) != 0;
+}
