@@ -82,6 +82,9 @@ Instruction_Set selected_instruction_set() noexcept;
 // and benchmarks.
 const Pixel_Loops* pixel_loops_for(Instruction_Set level) noexcept;
 const char* instruction_set_name(Instruction_Set level) noexcept;
+// Tests that compare levels in one process: makes `level` the selected one
+// when this CPU and build offer it, and answers whether it did.
+bool select_instruction_set_for_testing(Instruction_Set level) noexcept;
 
 // The plain loops, the reference every other level must equal byte for byte.
 extern const Pixel_Loops scalar_pixel_loops;

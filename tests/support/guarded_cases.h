@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "support/guard_pages.h"
+#include "vexa/color.h"
+#include "vexa/geometry.h"
+
+namespace tarnwick_test {
+
+// A small seeded generator (splitmix64): one seed gives the same values on
+// every machine and compiler.
+class Case_Random {
+public:
+    explicit Case_Random(std::uint64_t seed) noexcept : state_(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
+    std::uint64_t next() noexcept;
+    // A value from low to high, both included.
+    std::int64_t between(std::int64_t low, std::int64_t high) noexcept;
+    bool one_in(std::uint64_t n) noexcept { return next() % n == 0; }
+    template <class T>
+    T pick(std::initializer_list<T> values) noexcept {
+        return values.begin()[next() % values.size()];
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+// How one image's rows lie in memory.
+struct Source_Layout {
+    Row_Spacing spacing = Row_Spacing::tight;
+    std::size_t padding = 0;
+    Guard_Side guard = Guard_Side::after_last_byte;
+    bool negative_step = false;  // image rows run backwards through memory
+    bool zero_step = false;      // every image row is the same memory
+};
+
+// How a buffer's or mask's rows lie in memory.
+struct Raster_Layout {
+    Row_Spacing spacing = Row_Spacing::tight;
+    std::size_t padding = 0;
+    Guard_Side guard = Guard_Side::after_last_byte;
+    bool negative_row_bytes = false;
+};
+
+enum class Mask_Fill { random_bits, all_set, all_clear, runs };
+
+// How an image's pixels are drawn from the biased values: one by one, in
+// streaks of drawable and transparent pixels (long runs for the
+// forwarders), or with no transparent pixel at all (no alpha 0, no magic
+// index).
+enum class Pixel_Mix { single, streaks, no_transparent };
+
+// One drawing case: a colour buffer, a clip mask raster, an image rectangle
+// that may lie partly or wholly outside both, and the settings the pixel
+// rules read. Rectangles take origins from -2W to 2W and sizes up to 3W; a
+// few lie near the 32-bit limits, a few are rows wider than 2048 pixels,
+// some are empty; a quarter of the row steps are negative, padded steps are
+// often odd.
+struct Image_Case {
+    std::uint64_t seed = 0;
+
+    std::int32_t buffer_width = 0;
+    std::int32_t buffer_height = 0;
+    Raster_Layout buffer_layout;
+    // Buffer depths: the writers' own depth, now and then the other one.
+    std::int32_t index8_buffer_bits = 8;
+    std::int32_t rgb32_buffer_bits = 32;
+
+    std::int32_t mask_width = 0;  // in pixels (bits)
+    std::int32_t mask_height = 0;
+    Raster_Layout mask_layout;
+    Mask_Fill mask_fill = Mask_Fill::random_bits;
+    // Masked writers are reached through select_mask half the time, else
+    // called directly.
+    bool mask_through_select = false;
+
+    VT_DCI_Point start{};
+    VT_DCI_Point end{};
+    Source_Layout source;
+    // Near the 32-bit limits the rectangle may be far too big for any
+    // source; then only its part inside the colour buffer is given pixels
+    // and the forwarders, which do not clip, are not run on it.
+    bool coverable = true;
+
+    Pixel_Mix pixel_mix = Pixel_Mix::single;
+    std::int32_t magic = 245;             // may lie outside 0..255
+    VT_DCI_Point pattern_origin{};         // of the unmasked highlighted writers
+    bool as_opaque = false;
+
+    std::int64_t width() const noexcept { return std::int64_t{end.x} - start.x + 1; }
+    std::int64_t height() const noexcept { return std::int64_t{start.y} - end.y + 1; }
+};
+
+// The largest colour buffer a case draws into; W and H of the ranges above.
+struct Case_Limits {
+    std::int32_t width = 48;
+    std::int32_t height = 40;
+};
+
+Image_Case make_image_case(std::uint64_t seed, Case_Limits limits = {});
+
+// Pixel values biased towards what the rules treat specially: the magic
+// colour (its low byte when it lies outside 0..255), 0 and 255; alpha 0 and
+// 255.
+std::uint8_t biased_index8(Case_Random& random, std::int32_t magic) noexcept;
+VT_RGB32 biased_rgb32(Case_Random& random) noexcept;
+
+// How many cases a suite runs: `full` in an optimised build without
+// sanitizers, `reduced` otherwise; the environment variable `variable`
+// overrides both.
+std::uint64_t case_count(const char* variable, std::uint64_t full, std::uint64_t reduced);
+// The seed named by the environment variable, to rerun one case alone.
+bool single_seed(const char* variable, std::uint64_t& seed);
+
+}  // namespace tarnwick_test
