@@ -124,11 +124,8 @@ Image_Case make_image_case(std::uint64_t seed, Case_Limits limits) {
         if (axes & 1) x = extreme_axis(random, c.buffer_width);
         if (axes & 2) y = extreme_axis(random, c.buffer_height);
     }
-    c.start = {static_cast<std::int32_t>(x.first), static_cast<std::int32_t>(y.last)};
-    c.end = {static_cast<std::int32_t>(x.last), static_cast<std::int32_t>(y.first)};
-    const std::int64_t w = c.width();
-    const std::int64_t h = c.height();
-    c.coverable = w <= 0 || h <= 0 || (w <= 4096 && h <= 4096 && w * h <= (1 << 20));
+    set_rectangle(c, {static_cast<std::int32_t>(x.first), static_cast<std::int32_t>(y.last)},
+                  {static_cast<std::int32_t>(x.last), static_cast<std::int32_t>(y.first)});
     if (!extreme) {
         c.index8_buffer_bits = random.one_in(16) ? 32 : 8;
         c.rgb32_buffer_bits = random.one_in(16) ? 8 : 32;
@@ -149,6 +146,14 @@ Image_Case make_image_case(std::uint64_t seed, Case_Limits limits) {
     }
     c.as_opaque = random.one_in(4);
     return c;
+}
+
+void set_rectangle(Image_Case& c, VT_DCI_Point start, VT_DCI_Point end) {
+    c.start = start;
+    c.end = end;
+    const std::int64_t w = c.width();
+    const std::int64_t h = c.height();
+    c.coverable = w <= 0 || h <= 0 || (w <= 8192 && h <= 4096 && w * h <= (1 << 20));
 }
 
 std::uint8_t biased_index8(Case_Random& random, std::int32_t magic) noexcept {

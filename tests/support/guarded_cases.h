@@ -34,6 +34,9 @@ struct Source_Layout {
     Guard_Side guard = Guard_Side::after_last_byte;
     bool negative_step = false;  // image rows run backwards through memory
     bool zero_step = false;      // every image row is the same memory
+    // A row step of any size, taken when the source holds one row only (no
+    // other row is ever read): 0 for none.
+    std::int32_t lone_row_step = 0;
 };
 
 // How a buffer's or mask's rows lie in memory.
@@ -100,6 +103,8 @@ struct Case_Limits {
 };
 
 Image_Case make_image_case(std::uint64_t seed, Case_Limits limits = {});
+// Gives the case a rectangle of its own, deciding whether it is coverable.
+void set_rectangle(Image_Case& c, VT_DCI_Point start, VT_DCI_Point end);
 
 // Pixel values biased towards what the rules treat specially: the magic
 // colour (its low byte when it lies outside 0..255), 0 and 255; alpha 0 and

@@ -222,7 +222,8 @@ void Guarded_Case::make_source(Source& source, int pixel_bytes, Case_Random& ran
     source.memory = std::make_unique<Guarded_Rows>(
         Row_Layout{rows, row_length, case_.source.spacing, case_.source.padding, case_.source.guard});
     const std::int64_t stride = source.memory->stride();
-    const std::int64_t step = zero ? 0 : case_.source.negative_step ? -stride : stride;
+    std::int64_t step = zero ? 0 : case_.source.negative_step ? -stride : stride;
+    if (rows == 1 && case_.source.lone_row_step != 0) step = case_.source.lone_row_step;
     source.image.row_step = static_cast<std::int32_t>(step);
     // Image row k0 is the first row held: the lowest address with a
     // positive step, the highest with a negative one.
