@@ -4,6 +4,7 @@ CTarnwick::CTarnwick(VT_Renderer_Data** from)
     : VT_Renderer_Data(*from),
       magic_color(245),
       highlight_palette_ready(false),
+      mask_cache_missing(false),
       window_width(0),
       window_height(0) {
     // Both tables hold the five options before anything else happens.
