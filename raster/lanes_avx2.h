@@ -34,33 +34,53 @@ struct Avx2_Lanes {
     static V select(V m, V a, V b) { return _mm256_blendv_epi8(b, a, m); }
     static std::uint32_t bits8(V v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
 
-    // Byte lane k set where bit k of bits is (k < 32). Every 16-byte half
-    // holds all four bytes of bits, so the in-half shuffle can reach them.
-    static V byte_mask(std::uint32_t bits) {
+    // Byte lane k set where bit k of bits is (k < 32); with _msb, where bit
+    // k ^ 7 is (mask order).
+    static V byte_mask(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x8040201008040201ull); }
+    static V byte_mask_msb(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x0102040810204080ull); }
+    // Dword lane k set where bit k of bits is (k < 8); with _msb, where bit
+    // 7 - k is.
+    static V dword_mask(std::uint32_t bits) { return test_dwords(bits, _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)); }
+    static V dword_mask_msb(std::uint32_t bits) {
+        return test_dwords(bits, _mm256_setr_epi32(128, 64, 32, 16, 8, 4, 2, 1));
+    }
+
+    // Byte k / 8 of bits in byte lane k. Every 16-byte half holds all four
+    // bytes of bits, so the in-half shuffle can reach them.
+    static V spread_bytes(std::uint32_t bits) {
         const V spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
                                           2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
-        const V x = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)), spread);
-        const V bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+        return _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)), spread);
+    }
+    static V test_bits(V x, unsigned long long bit_of_lane) {
+        const V bit = _mm256_set1_epi64x(static_cast<long long>(bit_of_lane));
         return _mm256_cmpeq_epi8(_mm256_and_si256(x, bit), bit);
     }
-    // Dword lane k set where bit k of bits is (k < 8).
-    static V dword_mask(std::uint32_t bits) {
-        const V bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    static V test_dwords(std::uint32_t bits, V bit) {
         return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), bit), bit);
     }
 
-    // As Sse41_Lanes::lookup256, each sixteen entries in both halves.
+    // Shuffles within each 16-byte half.
+    static V shuffle8(V table, V idx) { return _mm256_shuffle_epi8(table, idx); }
+    static V lane_numbers() {
+        return _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,  //
+                                16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    }
+
+    // As Sse41_Lanes::lookup256, each row of entries in both halves.
     static V lookup256(V idx, const std::uint8_t* table) {
-        const V bias = _mm256_set1_epi8(0x70);
-        const V step = _mm256_set1_epi8(16);
-        V result = _mm256_setzero_si256();
-        for (int k = 0; k < 16; ++k) {
-            const V entries = _mm256_broadcastsi128_si256(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k)));
-            result = _mm256_or_si256(result, _mm256_shuffle_epi8(entries, _mm256_adds_epu8(idx, bias)));
-            idx = _mm256_sub_epi8(idx, step);
-        }
-        return result;
+        const V low = _mm256_and_si256(idx, _mm256_set1_epi8(0x0F));
+        V rows[16];
+        for (int k = 0; k < 16; ++k) rows[k] = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k))), low);
+        // Bit b of idx sits in bit 7 of its byte after a shift by 7 - b,
+        // where blendv reads it (16-bit shifts move no bit across into bit 7).
+        const V bit4 = _mm256_slli_epi16(idx, 3);
+        const V bit5 = _mm256_slli_epi16(idx, 2);
+        const V bit6 = _mm256_slli_epi16(idx, 1);
+        for (int k = 0; k < 8; ++k) rows[k] = _mm256_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit4);
+        for (int k = 0; k < 4; ++k) rows[k] = _mm256_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit5);
+        for (int k = 0; k < 2; ++k) rows[k] = _mm256_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit6);
+        return _mm256_blendv_epi8(rows[0], rows[1], idx);
     }
 
     static V widen_lo(V v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }

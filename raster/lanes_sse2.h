@@ -37,18 +37,28 @@ struct Sse2_Lanes {
     static V select(V m, V a, V b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); }
     static std::uint32_t bits8(V v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); }
 
-    // Byte lane k set where bit k of bits is (k < 16).
-    static V byte_mask(std::uint32_t bits) {
+    // Byte lane k set where bit k of bits is (k < 16); with _msb, where bit
+    // k ^ 7 is (mask order).
+    static V byte_mask(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x8040201008040201ull); }
+    static V byte_mask_msb(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x0102040810204080ull); }
+    // Dword lane k set where bit k of bits is (k < 4); with _msb, where bit
+    // 7 - k is.
+    static V dword_mask(std::uint32_t bits) { return test_dwords(bits, _mm_setr_epi32(1, 2, 4, 8)); }
+    static V dword_mask_msb(std::uint32_t bits) { return test_dwords(bits, _mm_setr_epi32(128, 64, 32, 16)); }
+
+    // Byte k / 8 of bits in byte lane k.
+    static V spread_bytes(std::uint32_t bits) {
         V x = _mm_cvtsi32_si128(static_cast<int>(bits));
         x = _mm_unpacklo_epi8(x, x);
         x = _mm_unpacklo_epi16(x, x);
-        x = _mm_unpacklo_epi32(x, x);  // byte 0 of bits in lanes 0..7, byte 1 in lanes 8..15
-        const V bit = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+        return _mm_unpacklo_epi32(x, x);
+    }
+    // Byte lanes whose bit of `bit` (one a byte, repeating every 8 bytes) is set.
+    static V test_bits(V x, unsigned long long bit_of_lane) {
+        const V bit = _mm_set1_epi64x(static_cast<long long>(bit_of_lane));
         return _mm_cmpeq_epi8(_mm_and_si128(x, bit), bit);
     }
-    // Dword lane k set where bit k of bits is (k < 4).
-    static V dword_mask(std::uint32_t bits) {
-        const V bit = _mm_setr_epi32(1, 2, 4, 8);
+    static V test_dwords(std::uint32_t bits, V bit) {
         return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(static_cast<int>(bits)), bit), bit);
     }
 

@@ -85,7 +85,7 @@ struct Rgb32_Rows {
             const std::uint32_t clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i);
             for (std::size_t j = 0; j < B::pixels; j += L::bytes / 4) {
                 const auto s = L::load(src + i + j);
-                const auto kept = L::either(transparent<L>(s), L::dword_mask(clipped >> j));
+                const auto kept = L::either(transparent<L>(s), L::dword_mask_msb(mask_from(clipped, j)));
                 L::store(dst + i + j, L::select(kept, L::load(dst + i + j), s));
             }
         };
@@ -102,7 +102,7 @@ struct Rgb32_Rows {
             const std::uint32_t pattern = pattern_bits<B::pixels>(row_word, column_phase, i);
             for (std::size_t j = 0; j < B::pixels; j += L::bytes / 4) {
                 const auto s = L::load(src + i + j);
-                const auto kept = L::either(transparent<L>(s), L::dword_mask(clipped >> j));
+                const auto kept = L::either(transparent<L>(s), L::dword_mask_msb(mask_from(clipped, j)));
                 L::store(dst + i + j, L::select(kept, L::load(dst + i + j), highlighted<L>(s, pattern >> j)));
             }
         };

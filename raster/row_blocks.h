@@ -25,16 +25,25 @@ constexpr std::uint32_t low_bits() noexcept {
     return N == 32 ? 0xFFFFFFFFu : (1u << N) - 1u;
 }
 
-constexpr std::uint32_t reverse_bits(std::uint32_t x) noexcept {
-    x = __builtin_bswap32(x);
-    x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
-    x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
-    return ((x >> 4) & 0x0F0F0F0Fu) | ((x & 0x0F0F0F0Fu) << 4);
+// Mask bits of a block come in mask order: pixel k at bit k ^ 7, that is
+// eight pixels a byte from its most significant bit, as in the mask row, so
+// loading them needs no bit reversal. The lanes expand them with
+// byte_mask_msb and dword_mask_msb.
+template <std::size_t N>
+constexpr std::uint32_t mask_order_low_bits() noexcept {
+    std::uint32_t bits = 0;
+    for (unsigned k = 0; k < N; ++k) bits |= 1u << (k ^ 7u);
+    return bits;
+}
+
+// The mask bits of pixels j onwards (j a multiple of 4), in mask order.
+constexpr std::uint32_t mask_from(std::uint32_t bits, std::size_t j) noexcept {
+    return (bits >> (j & ~std::size_t{7})) << (j & 7);
 }
 
 // Mask bits position .. position + N - 1 of a mask row whose bits run from
-// the most significant bit of each byte, as a word with the first of them at
-// bit 0. Reads only the bytes that hold those bits.
+// the most significant bit of each byte, in mask order. Reads only the bytes
+// that hold those bits.
 template <std::size_t N>
 std::uint32_t mask_bits(const std::uint8_t* mask, std::size_t position) noexcept {
     const std::uint8_t* bytes = mask + (position >> 3);
@@ -50,7 +59,7 @@ std::uint32_t mask_bits(const std::uint8_t* mask, std::size_t position) noexcept
         const std::size_t last = (shift + N - 1) >> 3;
         for (std::size_t k = 0; k <= last; ++k) msb_first |= std::uint64_t{bytes[k]} << (56 - 8 * k);
     }
-    return reverse_bits(static_cast<std::uint32_t>((msb_first << shift) >> 32)) & low_bits<N>();
+    return __builtin_bswap32(static_cast<std::uint32_t>((msb_first << shift) >> 32)) & mask_order_low_bits<N>();
 }
 
 // Pattern bits of pixels i .. i + N - 1, pixel 0 having column_phase: a

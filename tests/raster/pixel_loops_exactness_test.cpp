@@ -46,7 +46,7 @@ struct Row_Case {
         mask.fill(random.mask_bytes(mask.size()).data());
         palette.fill(random.bytes(256).data());
         destination_start = pixel_bytes == 1 ? random.index_row(count, magic) : random.bytes(count * pixel_bytes);
-        if (pixel_bytes == 4 && !random.one_in(4)) {
+        if (pixel_bytes == 4 && count != 0 && !random.one_in(4)) {
             // Mostly whole pixels, so mixes see destination alphas 0 and 255 too.
             const auto pixels = random.rgb32_row(count);
             std::memcpy(destination_start.data(), pixels.data(), count * pixel_bytes);
@@ -241,7 +241,7 @@ std::vector<std::uint8_t> scanned_row(Random_Case& random, const Scanner& scanne
         else if (row[i].a == 0) row[i].a = static_cast<std::uint8_t>(1 + random.below(255));
     }
     std::vector<std::uint8_t> bytes(count * 4);
-    std::memcpy(bytes.data(), row.data(), bytes.size());
+    if (count != 0) std::memcpy(bytes.data(), row.data(), bytes.size());
     return bytes;
 }
 
