@@ -16,13 +16,13 @@
 namespace {
 
 using tarnwick_test::Expected_Call;
+using tarnwick_test::Index8;
 using tarnwick_test::Recording_Renderer;
+using tarnwick_test::RGB32;
+using tarnwick_test::Scratch;
 using tarnwick_test::word;
 
-constexpr int Index8 = VT_Action::Draw_DCI_Index8_Image;
-constexpr int RGB32 = VT_Action::Draw_DCI_RGB32_Image;
 constexpr std::uint8_t M = 245;  // the default magic colour
-constexpr const void* Scratch = nullptr;
 
 VT_RGB32 complement(VT_RGB32 p) {
     return {static_cast<std::uint8_t>(255 - p.r), static_cast<std::uint8_t>(255 - p.g),

@@ -17,13 +17,13 @@
 namespace {
 
 using tarnwick_test::Expected_Call;
+using tarnwick_test::Index8;
 using tarnwick_test::Recording_Renderer;
+using tarnwick_test::RGB32;
+using tarnwick_test::Scratch;
 using tarnwick_test::word;
 
-constexpr int Index8 = VT_Action::Draw_DCI_Index8_Image;
-constexpr int RGB32 = VT_Action::Draw_DCI_RGB32_Image;
 constexpr std::uint8_t M = 245;
-constexpr const void* Scratch = nullptr;
 
 // Every value but 64 means highlighted drawing.
 const std::int32_t highlighted_modes[] = {63, 65, 0, -64, INT32_MIN};

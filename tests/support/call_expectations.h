@@ -9,8 +9,13 @@
 
 namespace tarnwick_test {
 
-// A call a test expects on a recording renderer. `pixels` null stands for a
-// pointer into a scratch row: it must lie outside the source image.
+inline constexpr int Index8 = VT_Action::Draw_DCI_Index8_Image;
+inline constexpr int RGB32 = VT_Action::Draw_DCI_RGB32_Image;
+// The expected pixel pointer of a run passed from a scratch row.
+inline constexpr const void* Scratch = nullptr;
+
+// A call a test expects on a recording renderer. `pixels` Scratch stands for
+// a pointer into a scratch row: it must lie outside the source image.
 struct Expected_Call {
     int slot;
     VT_DCI_Point start;
