@@ -72,6 +72,13 @@ protected:
         r.reset(new CTarnwick(&below_data));
         return *r;
     }
+    // A renderer established with "Use Mask" on, and the cache it made.
+    VT_Counted_Pointer<Mask_Cache_Data> build_with_cache(std::int32_t kind, Buffer buffer) {
+        build(kind, buffer);
+        set(u"Use Mask", true);
+        r->establish();
+        return r->mask_cache;
+    }
     // Sets one of the renderer's options as a host does: in `options`, then
     // made current.
     template <class Value>
@@ -295,10 +302,9 @@ TEST_F(Establish, MakesPublishesAdoptsAndEmptiesTheMaskCache) {
 }
 
 TEST_F(Establish, UseMaskFalseDropsTheCacheButLeavesTheOption) {
-    CTarnwick& t = build(Indexed, Buffer::present);
-    set(u"Use Mask", true);
-    t.establish();
-    const VT_Counted_Pointer<Mask_Cache_Data> cache = t.mask_cache;
+    const VT_Counted_Pointer<Mask_Cache_Data> cache = build_with_cache(Indexed, Buffer::present);
+    ASSERT_TRUE(cache);
+    CTarnwick& t = *r;
     const std::int32_t references = cache->reference_count.load();
     set(u"Use Mask", false);
     t.establish();
@@ -309,11 +315,9 @@ TEST_F(Establish, UseMaskFalseDropsTheCacheButLeavesTheOption) {
 }
 
 TEST_F(Establish, RenderersBuiltFromOneRenderersDataShareItsCache) {
-    CTarnwick& first = build(Full_Color, Buffer::absent);
-    set(u"Use Mask", true);
-    first.establish();
-    const VT_Counted_Pointer<Mask_Cache_Data> cache = first.mask_cache;
+    const VT_Counted_Pointer<Mask_Cache_Data> cache = build_with_cache(Full_Color, Buffer::absent);
     ASSERT_TRUE(cache);
+    CTarnwick& first = *r;
     const std::int32_t references = cache->reference_count.load();
 
     VT_Renderer_Data* first_data = &first;
@@ -336,10 +340,9 @@ TEST_F(Establish, RenderersBuiltFromOneRenderersDataShareItsCache) {
 }
 
 TEST_F(Establish, WithoutStorageForANewCacheNoneIsUsedAndNullIsPublished) {
-    CTarnwick& t = build(Full_Color, Buffer::absent);
-    set(u"Use Mask", true);
-    t.establish();
-    const VT_Counted_Pointer<Mask_Cache_Data> old_cache = t.mask_cache;
+    const VT_Counted_Pointer<Mask_Cache_Data> old_cache = build_with_cache(Full_Color, Buffer::absent);
+    ASSERT_TRUE(old_cache);
+    CTarnwick& t = *r;
     const std::int32_t references = old_cache->reference_count.load();
     // Nothing published: the next establish makes a cache of its own.
     t.option_set.publish_mask_cache(nullptr);
