@@ -275,6 +275,10 @@ TEST(ModuleOnOutputDevice, TheDeviceStoresOnlyWhatFallsInsideItsWindow) {
             SCOPED_TRACE(std::string(indexed ? "indexed" : "32-bit") + (rgb32 ? ", RGB32" : ", Index8"));
             Chain chain(Case{indexed, false, rgb32, false, false});
             ASSERT_TRUE(chain.renderer);
+            // Device row y - 1 follows row y in memory: the highest row comes first.
+            const VT_Image& buffer = chain.device->buffer();
+            ASSERT_GE(buffer.row_bytes, (indexed ? 1 : 4) * Width);
+            for (std::int32_t y = 1; y < Height; ++y) ASSERT_EQ(buffer.rows[y - 1], buffer.rows[y] + buffer.row_bytes);
             if (rgb32)
                 chain.draw_rgb32(plain, start, end, 4 * width, colors.data());
             else
