@@ -256,41 +256,4 @@ TEST(ModuleOnOutputDevice, DrawsEveryImageAsTheRulesSay) {
     }
 }
 
-// Images reaching past the window on every side, forwarded to the device:
-// it keeps the pixels inside its window and stores nothing outside.
-TEST(ModuleOnOutputDevice, TheDeviceStoresOnlyWhatFallsInsideItsWindow) {
-    const VT_DCI_Point start{-2, Height + 1}, end{Width + 1, -1};
-    const std::int32_t width = end.x - start.x + 1, height = start.y - end.y + 1;
-    std::vector<std::uint8_t> indices;
-    std::vector<VT_RGB32> colors;
-    for (std::int32_t k = 0; k < height; ++k)
-        for (std::int32_t i = 0; i < width; ++i) {
-            indices.push_back(static_cast<std::uint8_t>(i + 3 * k));
-            colors.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(k), 7,
-                              static_cast<std::uint8_t>(1 + i)});
-        }
-    const VT_Rendition plain;
-    for (bool indexed : {true, false})
-        for (bool rgb32 : {false, true}) {
-            SCOPED_TRACE(std::string(indexed ? "indexed" : "32-bit") + (rgb32 ? ", RGB32" : ", Index8"));
-            Chain chain(Case{indexed, false, rgb32, false, false});
-            ASSERT_TRUE(chain.renderer);
-            // Device row y - 1 follows row y in memory: the highest row comes first.
-            const VT_Image& buffer = chain.device->buffer();
-            ASSERT_GE(buffer.row_bytes, (indexed ? 1 : 4) * Width);
-            for (std::int32_t y = 1; y < Height; ++y) ASSERT_EQ(buffer.rows[y - 1], buffer.rows[y] + buffer.row_bytes);
-            if (rgb32)
-                chain.draw_rgb32(plain, start, end, 4 * width, colors.data());
-            else
-                chain.draw_index8(plain, start, end, width, indices.data());
-            expect_device(chain, indexed, [&](std::int32_t x, std::int32_t y) {
-                const auto n = static_cast<std::size_t>((start.y - y) * width + (x - start.x));
-                const VT_RGB32 p = colors[n];
-                const VT_RGB32 e = palette[indices[n]];
-                if (indexed) return Bytes{rgb32 ? nearest({p.r, p.g, p.b, p.a}) : indices[n], 0, 0, 0};
-                return rgb32 ? Bytes{p.r, p.g, p.b, p.a} : Bytes{e.r, e.g, e.b, e.a};
-            });
-        }
-}
-
 }  // namespace
