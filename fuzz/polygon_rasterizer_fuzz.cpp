@@ -69,8 +69,16 @@ double read_coordinate(Input& input, std::int32_t origin, std::int32_t extent) {
     }
 }
 
-[[noreturn]] void fail(const char* what, std::int32_t x, std::int32_t y) {
-    std::fprintf(stderr, "polygon rasteriser: %s at raster pixel (%d, %d)\n", what, x, y);
+// Reports the case, coordinates in exact hexadecimal, and stops.
+[[noreturn]] void fail(const char* what, std::int32_t x, std::int32_t y, const VT_Image& raster, std::int32_t origin_x,
+                       std::int32_t origin_y, const VT_Contour_Data& data) {
+    std::fprintf(stderr, "polygon rasteriser: %s at raster pixel (%d, %d) of %d x %d at (%d, %d)\n", what, x, y,
+                 raster.width, raster.height, origin_x, origin_y);
+    for (const auto& contour : data.contours) {
+        std::fprintf(stderr, "contour:");
+        for (const VT_Contour_Point& p : contour) std::fprintf(stderr, " (%a, %a)", p.x, p.y);
+        std::fprintf(stderr, "\n");
+    }
     std::abort();
 }
 
@@ -98,19 +106,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Frame_Buffer_Mask mask;
     if (mask.establish_configuration(width, height, origin_x, origin_y) != 0) return 0;
     mask.clear_and_rasterize_mask(VT_Contour_Set(contours.get()));
-    if (mask.contour_key != contours->serial) fail("contour key is not the data's serial", 0, 0);
     const VT_Image& raster = *mask.image;
+    auto check = [&](bool ok, const char* what, std::int32_t x, std::int32_t y) {
+        if (!ok) fail(what, x, y, raster, origin_x, origin_y, *contours);
+    };
+    check(mask.contour_key == contours->serial, "contour key is not the data's serial", 0, 0);
 
     for (std::int32_t y = 1; y < height; ++y)
-        if (raster.rows[y - 1] != raster.rows[y] + raster.row_bytes) fail("rows out of layout", 0, y);
+        check(raster.rows[y - 1] == raster.rows[y] + raster.row_bytes, "rows out of layout", 0, y);
     for (std::int32_t y = 0; y < height; ++y)
         for (std::int32_t x = width; x < raster.row_bytes * 8; ++x)
-            if (!(raster.rows[y][x >> 3] & (0x80u >> (x & 7)))) fail("padding bit cleared", x, y);
+            check(raster.rows[y][x >> 3] & (0x80u >> (x & 7)), "padding bit cleared", x, y);
 
     // Relative 1e-12 leaves a margin of a thousand over the rounding of the
     // crossing computation (a few units of 1e-16 relative) and still skips
     // few pixels even at 32-bit origins.
     const auto comparison = tarnwick_test::compare_with_winding_rule(raster, origin_x, origin_y, contours.get(), 1e-12);
-    if (comparison.mismatch_x) fail("bit differs from the winding rule", *comparison.mismatch_x, comparison.mismatch_y);
+    check(!comparison.mismatch_x, "bit differs from the winding rule", comparison.mismatch_x.value_or(0),
+          comparison.mismatch_y);
     return 0;
 }
