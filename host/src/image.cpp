@@ -57,14 +57,9 @@ VT_Image* VT_Image::create(std::int32_t width, std::int32_t height, std::int32_t
         }
         std::memset(image->storage_, 0, static_cast<std::size_t>(*total));
     }
-    if (height > 0) {
-        image->rows = new (std::nothrow) std::uint8_t*[static_cast<std::size_t>(height)];
-        if (!image->rows) {
-            delete image;
-            return nullptr;
-        }
-        for (std::int32_t y = 0; y < height; ++y)
-            image->rows[y] = image->storage_ + static_cast<std::ptrdiff_t>(height - 1 - y) * image->row_bytes;
+    if (!image->index_rows(image->storage_)) {
+        delete image;
+        return nullptr;
     }
     return image;
 }
@@ -82,16 +77,20 @@ VT_Image* VT_Image::create_view(std::int32_t width, std::int32_t height, std::in
     image->height = height;
     image->bits_per_pixel = bits_per_pixel;
     image->row_bytes = row_bytes;
-    if (height > 0) {
-        image->rows = new (std::nothrow) std::uint8_t*[static_cast<std::size_t>(height)];
-        if (!image->rows) {
-            delete image;
-            return nullptr;
-        }
-        for (std::int32_t y = 0; y < height; ++y)
-            image->rows[y] = highest_row + static_cast<std::ptrdiff_t>(height - 1 - y) * row_bytes;
+    if (!image->index_rows(highest_row)) {
+        delete image;
+        return nullptr;
     }
     return image;
+}
+
+bool VT_Image::index_rows(std::uint8_t* highest_row) noexcept {
+    if (height <= 0) return true;
+    rows = new (std::nothrow) std::uint8_t*[static_cast<std::size_t>(height)];
+    if (!rows) return false;
+    for (std::int32_t y = 0; y < height; ++y)
+        rows[y] = highest_row + static_cast<std::ptrdiff_t>(height - 1 - y) * row_bytes;
+    return true;
 }
 
 VT_Image::~VT_Image() {

@@ -33,6 +33,8 @@ public:
 
 private:
     VT_Image() noexcept = default;
+    // Points rows[y] at row y of storage whose first byte is row height - 1.
+    bool index_rows(std::uint8_t* highest_row) noexcept;
     std::uint8_t* storage_ = nullptr;  // owned, null for a view
 };
 
