@@ -6,12 +6,13 @@
 // near 1e300 or an extreme. Pixels that some edge passes too near for
 // rounding to decide are left out of the comparison; every other pixel, the
 // padding bits and the row layout must be exact.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "support/winding_reference.h"
@@ -25,13 +26,19 @@ public:
     Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     std::uint8_t byte() { return offset_ < size_ ? data_[offset_++] : 0; }
+    // The next sizeof(T) bytes as the bits of a T, least significant first.
     template <class T>
     T bits() {
-        unsigned char raw[sizeof(T)] = {};
-        for (unsigned char& b : raw) b = byte();
-        T value;
-        std::memcpy(&value, raw, sizeof(T));
-        return value;
+        static_assert(sizeof(T) <= sizeof(std::uint64_t));
+        std::uint64_t raw = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i) raw |= std::uint64_t{byte()} << (8 * i);
+        if constexpr (sizeof(T) == sizeof(std::uint64_t)) {
+            return std::bit_cast<T>(raw);
+        } else {
+            using Unsigned = std::conditional_t<sizeof(T) == 4, std::uint32_t,
+                                                std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint8_t>>;
+            return std::bit_cast<T>(static_cast<Unsigned>(raw));
+        }
     }
 
 private:
