@@ -13,9 +13,10 @@ struct Mask_Bit_Cursor {
     Mask_Bit_Cursor() noexcept = default;
     explicit Mask_Bit_Cursor(const std::uint8_t* first) noexcept : byte(first) {}
 
-    // Moves the cursor by n bits, backwards for negative n.
-    void advance(std::int32_t n) noexcept;
-    Mask_Bit_Cursor advanced(std::int32_t n) const noexcept {
+    // Moves the cursor by n bits, backwards for negative n. The count is 64
+    // bits wide so a row step of a very wide raster cannot overflow.
+    void advance(std::int64_t n) noexcept;
+    Mask_Bit_Cursor advanced(std::int64_t n) const noexcept {
         Mask_Bit_Cursor moved = *this;
         moved.advance(n);
         return moved;
@@ -26,4 +27,4 @@ struct Mask_Bit_Cursor {
 // Bit 0 of the mask row of device row y.
 Mask_Bit_Cursor row_cursor(const Frame_Buffer_Mask& mask, std::int32_t y) noexcept;
 // The signed distance in bits from a mask row to the row below it.
-std::int32_t row_bits(const Frame_Buffer_Mask& mask) noexcept;
+std::int64_t row_bits(const Frame_Buffer_Mask& mask) noexcept;

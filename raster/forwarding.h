@@ -5,7 +5,7 @@
 #include "vexa/color.h"
 
 // True when no pixel of the rows has alpha 0; also for no rows or no columns.
-bool has_no_transparent_pixel(std::int32_t row_count, std::int32_t row_width, std::int32_t row_step,
+bool has_no_transparent_pixel(std::int64_t row_count, std::int64_t row_width, std::int32_t row_step,
                               const VT_RGB32* pixels);
 
 // The count and packing that go with every RGB32 image a forwarder passes on.

@@ -75,9 +75,9 @@ VT_Option* VT_Option_Table::add(const VT_Option& option) {
     return &options_.back();
 }
 
-VT_Option* VT_Option_Table::find(const VT_String& name) const noexcept {
+VT_Option* VT_Option_Table::find(std::u16string_view name) const noexcept {
     for (const VT_Option& option : options_) {
-        if (option.name() == name) return const_cast<VT_Option*>(&option);
+        if (option.name().text() == name) return const_cast<VT_Option*>(&option);
     }
     return nullptr;
 }

@@ -84,7 +84,7 @@ public:
     // keeps it unchanged, value included, and returns it.
     VT_Option* add(const VT_Option& option);
     // The named option, or null.
-    VT_Option* find(const VT_String& name) const noexcept;
+    VT_Option* find(std::u16string_view name) const noexcept;
 
     std::size_t size() const noexcept { return options_.size(); }
     VT_Option& operator[](std::size_t index) noexcept { return options_[index]; }

@@ -17,6 +17,7 @@ public:
     std::string to_utf8() const;
 
     std::u16string_view text() const noexcept { return text_; }
+    operator std::u16string_view() const noexcept { return text_; }
     bool operator==(const VT_String&) const = default;
 
 private:

@@ -1,0 +1,79 @@
+#include "mask/mask_cache.h"
+
+Mask_Cache_Data::Mask_Cache_Data() noexcept = default;
+
+Mask_Cache_Data::~Mask_Cache_Data() { clear(); }
+
+VT_Counted* Mask_Cache_Data::clone() const {
+    auto* copy = new Mask_Cache_Data;
+    if (copy) copy->capacity = capacity;
+    return copy;
+}
+
+bool Mask_Cache_Data::fetch_mask(const VT_Contour_Set& contours, std::int32_t width, std::int32_t height,
+                                 std::int32_t x, std::int32_t y) {
+    const std::int32_t key = contours.data() ? contours.data()->serial : 0;
+    for (Frame_Buffer_Mask* mask = head; mask; mask = mask->next) {
+        if (mask->contour_key == key) {
+            move_to_front(mask);
+            return true;
+        }
+    }
+    if (mask_count < capacity) {
+        if (Frame_Buffer_Mask* mask = make_mask(contours, width, height, x, y)) {
+            if (!head) {
+                tail = mask;
+            } else {
+                head->prev = mask;
+                mask->next = head;
+            }
+            head = mask;
+            ++mask_count;
+            return true;
+        }
+        // Without storage for a new mask the least recently used one is
+        // rebuilt, as when the cache is full.
+    }
+    if (!tail) return true;  // nothing to reuse: the list stays empty and masked drawing draws nothing
+    tail->establish_configuration(width, height, x, y);
+    tail->clear_and_rasterize_mask(contours);
+    move_to_front(tail);
+    return true;
+}
+
+Frame_Buffer_Mask* Mask_Cache_Data::make_mask(const VT_Contour_Set& contours, std::int32_t width,
+                                              std::int32_t height, std::int32_t x, std::int32_t y) {
+    auto* mask = new Frame_Buffer_Mask;
+    if (!mask) return nullptr;
+    mask->establish_configuration(width, height, x, y);
+    mask->clear_and_rasterize_mask(contours);
+    return mask;
+}
+
+Frame_Buffer_Mask* Mask_Cache_Data::move_to_front(Frame_Buffer_Mask* mask) {
+    if (mask == head) return mask;
+    if (mask == tail) {
+        mask->prev->next = nullptr;
+        tail = mask->prev;
+    } else {
+        mask->prev->next = mask->next;
+        mask->next->prev = mask->prev;
+    }
+    mask->next = head;
+    mask->prev = nullptr;
+    head->prev = mask;
+    head = mask;
+    return mask;
+}
+
+void Mask_Cache_Data::clear() {
+    Frame_Buffer_Mask* mask = head;
+    while (mask) {
+        Frame_Buffer_Mask* next = mask->next;
+        delete mask;
+        mask = next;
+    }
+    head = nullptr;
+    tail = nullptr;
+    mask_count = 0;
+}

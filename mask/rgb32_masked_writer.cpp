@@ -1,0 +1,47 @@
+#include "mask/masked_rows.h"
+#include "module/renderer.h"
+#include "raster/pixel_loops.h"
+
+using tarnwick::Visible_Part;
+
+namespace {
+
+VT_RGB32* buffer_row(const VT_Image& buffer, std::int64_t y) noexcept {
+    return reinterpret_cast<VT_RGB32*>(buffer.rows[y]);
+}
+
+}  // namespace
+
+void CTarnwick::write_rgb32_masked(const VT_Rendition*, const VT_DCI_Point* start, const VT_DCI_Point* end,
+                                   std::int32_t row_step, const VT_RGB32* pixels) {
+    const VT_Shared_Image buffer = color_buffer;
+    const Frame_Buffer_Mask* mask = mask_cache ? mask_cache->head : nullptr;
+    // Without a mask nothing is drawn: never the image outside its clip.
+    if (!buffer || !mask) return;
+    const Visible_Part part =
+        tarnwick::masked_visible_part(*start, *end, tarnwick::pixel_columns(*buffer, 4), buffer->height, *mask);
+    const auto row_loop = tarnwick::pixel_loops().rgb32_row_masked;
+    const std::int64_t first_column = start->x + part.first_pixel;
+    tarnwick::for_each_masked_row(*mask, part, *start, [&](std::int64_t k, std::int64_t y, Mask_Bit_Cursor bits) {
+        row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel, buffer_row(*buffer, y) + first_column,
+                 static_cast<std::size_t>(part.pixel_count), bits.byte, static_cast<std::uint32_t>(bits.bit));
+    });
+}
+
+void CTarnwick::write_rgb32_masked_highlighted(const VT_Rendition*, const VT_DCI_Point* start,
+                                               const VT_DCI_Point* end, std::int32_t row_step,
+                                               const VT_RGB32* pixels, const VT_DCI_Point* pattern_origin) {
+    const VT_Shared_Image buffer = color_buffer;
+    const Frame_Buffer_Mask* mask = mask_cache ? mask_cache->head : nullptr;
+    if (!buffer || !mask) return;
+    const Visible_Part part =
+        tarnwick::masked_visible_part(*start, *end, tarnwick::pixel_columns(*buffer, 4), buffer->height, *mask);
+    const auto row_loop = tarnwick::pixel_loops().rgb32_row_masked_highlighted;
+    const std::int64_t first_column = start->x + part.first_pixel;
+    const std::uint32_t column_phase = tarnwick::column_phase_at(pattern_origin->x, part.first_pixel);
+    tarnwick::for_each_masked_row(*mask, part, *start, [&](std::int64_t k, std::int64_t y, Mask_Bit_Cursor bits) {
+        row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel, buffer_row(*buffer, y) + first_column,
+                 static_cast<std::size_t>(part.pixel_count), tarnwick::row_word_at(*pattern_origin, k), column_phase,
+                 bits.byte, static_cast<std::uint32_t>(bits.bit));
+    });
+}

@@ -1,0 +1,28 @@
+#include "raster/highlight_palette.h"
+
+#include "module/renderer.h"
+#include "raster/pixel_loops.h"
+
+std::uint8_t nearest_palette_index(VT_RGB32 color, VT_Palette palette) {
+    return tarnwick::pixel_loops().nearest_palette_index(palette->entries, color);
+}
+
+void CTarnwick::build_highlight_palette() {
+    const VT_Option_Value value = find_driver_option(u"Palette");
+    VT_Palette palette;
+    if (value.kind() == VT_Option_Kind::Pointer) palette.assign(static_cast<VT_Palette_Data*>(value.as_pointer()));
+    if (!palette) {
+        // No palette to invert against: every index stands for itself, so a
+        // highlighted pixel is drawn unchanged.
+        for (int i = 0; i < 256; ++i) highlight_palette[i] = static_cast<std::uint8_t>(i);
+        highlight_palette_ready = true;
+        return;
+    }
+    for (int i = 0; i < 256; ++i) {
+        const VT_RGB32 color = palette->entries[i].color;
+        const VT_RGB32 complement{static_cast<std::uint8_t>(255 - color.r), static_cast<std::uint8_t>(255 - color.g),
+                                  static_cast<std::uint8_t>(255 - color.b), color.a};
+        highlight_palette[i] = nearest_palette_index(complement, palette);
+    }
+    highlight_palette_ready = true;
+}

@@ -1,0 +1,69 @@
+#include "raster/image_handlers.h"
+
+#include "module/renderer.h"
+
+namespace {
+
+// The handlers are installed by a CTarnwick for itself, so the slot's
+// renderer is always one; they change only its highlight palette.
+CTarnwick& renderer_of(const VT_Renderer_Data* renderer) {
+    return const_cast<CTarnwick&>(static_cast<const CTarnwick&>(*renderer));
+}
+
+bool plain(const VT_Rendition* rendition) { return rendition->highlight_mode == 64; }
+
+}  // namespace
+
+void Draw_DCI_Index8_To_Next(const VT_Renderer_Data* renderer, const VT_Rendition* rendition,
+                             const VT_DCI_Point* start, const VT_DCI_Point* end, std::int32_t row_step,
+                             const std::uint8_t* pixels) {
+    CTarnwick& self = renderer_of(renderer);
+    if (!self.highlight_palette_ready) self.build_highlight_palette();
+    // Looked up on every image, so a change takes effect with the next one;
+    // a missing option means true.
+    const VT_Option* zolt = self.options.find(u"ZOLT Magic color");
+    const bool magic_transparent = zolt ? zolt->value().as_bool() : true;
+    if (!plain(rendition)) {
+        self.forward_index8_highlighted(rendition, start, end, row_step, pixels);
+    } else if (magic_transparent) {
+        self.forward_index8_runs(rendition, start, end, row_step, pixels);
+    } else {
+        const Action_Slot& slot = self.next_renderer->actions[VT_Action::Draw_DCI_Index8_Image];
+        vt_slot_function<VT_Action::Draw_DCI_Index8_Image>(slot)(slot.renderer, rendition, start, end, row_step,
+                                                                 pixels);
+    }
+}
+
+void Draw_DCI_Index8_To_Buffer(const VT_Renderer_Data* renderer, const VT_Rendition* rendition,
+                               const VT_DCI_Point* start, const VT_DCI_Point* end, std::int32_t row_step,
+                               const std::uint8_t* pixels) {
+    CTarnwick& self = renderer_of(renderer);
+    if (!self.highlight_palette_ready) self.build_highlight_palette();
+    if (plain(rendition)) {
+        self.write_index8(rendition, start, end, row_step, pixels);
+    } else {
+        self.write_index8_highlighted(rendition, start, end, row_step, pixels, start);
+    }
+}
+
+void Draw_DCI_RGB32_To_Next(const VT_Renderer_Data* renderer, const VT_Rendition* rendition,
+                            const VT_DCI_Point* start, const VT_DCI_Point* end, std::int32_t row_step,
+                            const VT_RGB32* pixels, std::int32_t, const VT_Packing*) {
+    CTarnwick& self = renderer_of(renderer);
+    if (plain(rendition)) {
+        self.forward_rgb32_runs(rendition, start, end, row_step, pixels);
+    } else {
+        self.forward_rgb32_highlighted(rendition, start, end, row_step, pixels);
+    }
+}
+
+void Draw_DCI_RGB32_To_Buffer(const VT_Renderer_Data* renderer, const VT_Rendition* rendition,
+                              const VT_DCI_Point* start, const VT_DCI_Point* end, std::int32_t row_step,
+                              const VT_RGB32* pixels, std::int32_t, const VT_Packing*) {
+    CTarnwick& self = renderer_of(renderer);
+    if (plain(rendition)) {
+        self.write_rgb32(rendition, start, end, row_step, pixels);
+    } else {
+        self.write_rgb32_highlighted(rendition, start, end, row_step, pixels, start);
+    }
+}
