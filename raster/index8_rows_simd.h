@@ -2,8 +2,10 @@
 
 // The Index8 row loops of one instruction set, written once over its lanes:
 // Wide for the body of a row, Narrow for rows shorter than a Wide vector.
-// Every block loads source and destination, selects, and stores; pattern
-// pixels, which go through the palette, are fixed up afterwards.
+// Every vector loads source and destination, selects, and stores, without
+// branching on pixel values. Pixels that go through the palette are looked
+// up in the vector before its store where the instruction set has byte
+// shuffles, and fixed up one by one after it where it has not.
 
 #include <cstddef>
 #include <cstdint>
@@ -223,6 +225,8 @@ struct Index8_Rows {
         }
     }
 
+    // As row_highlighted without magic; rows too short for a vector, and
+    // instruction sets without byte shuffles, copy and then map.
     static void row_substitute(const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
                                std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette) {
         if constexpr (Wide::has_lookup) {

@@ -40,7 +40,9 @@ struct Avx2_Lanes {
     static V byte_mask_msb(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x0102040810204080ull); }
     // Dword lane k set where bit k of bits is (k < 8); with _msb, where bit
     // 7 - k is.
-    static V dword_mask(std::uint32_t bits) { return test_dwords(bits, _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)); }
+    static V dword_mask(std::uint32_t bits) {
+        return test_dwords(bits, _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128));
+    }
     static V dword_mask_msb(std::uint32_t bits) {
         return test_dwords(bits, _mm256_setr_epi32(128, 64, 32, 16, 8, 4, 2, 1));
     }
@@ -71,7 +73,10 @@ struct Avx2_Lanes {
     static V lookup256(V idx, const std::uint8_t* table) {
         const V low = _mm256_and_si256(idx, _mm256_set1_epi8(0x0F));
         V rows[16];
-        for (int k = 0; k < 16; ++k) rows[k] = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k))), low);
+        for (int k = 0; k < 16; ++k) {
+            const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k));
+            rows[k] = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(row), low);
+        }
         // Bit b of idx sits in bit 7 of its byte after a shift by 7 - b,
         // where blendv reads it (16-bit shifts move no bit across into bit 7).
         const V bit4 = _mm256_slli_epi16(idx, 3);

@@ -38,7 +38,8 @@ struct Scan {
             const auto m2 = matches.template at<L>(i + 2 * lane_pixels);
             const auto m3 = matches.template at<L>(i + 3 * lane_pixels);
             // With Invert a hit is a lane that does not match in all four.
-            const auto any = Invert ? L::both(L::both(m0, m1), L::both(m2, m3)) : L::either(L::either(m0, m1), L::either(m2, m3));
+            const auto any =
+                Invert ? L::both(L::both(m0, m1), L::both(m2, m3)) : L::either(L::either(m0, m1), L::either(m2, m3));
             if (hits<L>(any) != 0) break;
         }
         for (; i + lane_pixels <= count; i += lane_pixels) {

@@ -111,7 +111,9 @@ const Writer index8_writers[] = {
 
 const Writer rgb32_writers[] = {
     {"rgb32_row_blend",
-     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) { l.rgb32_row_blend(c.src32(), pixels(dst), c.count); }},
+     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
+         l.rgb32_row_blend(c.src32(), pixels(dst), c.count);
+     }},
     {"rgb32_row_highlighted",
      [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
          l.rgb32_row_highlighted(c.src32(), pixels(dst), c.count, c.row_word, c.column_phase);
@@ -183,13 +185,13 @@ INSTANTIATE_TEST_SUITE_P(Levels, Pixel_Loop_Exactness,
                          level_name);
 
 TEST_P(Pixel_Loop_Exactness, Index8WritersMatchTheScalarLoops) {
-    testing::run_seeded_cases(20000, [&](Random_Case& random) {
+    testing::run_seeded_cases(200000, [&](Random_Case& random) {
         return writers_agree(level(), random, index8_writers, std::size(index8_writers), 1);
     });
 }
 
 TEST_P(Pixel_Loop_Exactness, Rgb32WritersMatchTheScalarLoops) {
-    testing::run_seeded_cases(20000, [&](Random_Case& random) {
+    testing::run_seeded_cases(200000, [&](Random_Case& random) {
         return writers_agree(level(), random, rgb32_writers, std::size(rgb32_writers), 4);
     });
 }
@@ -246,7 +248,7 @@ std::vector<std::uint8_t> scanned_row(Random_Case& random, const Scanner& scanne
 }
 
 TEST_P(Pixel_Loop_Exactness, RunScanningMatchesTheScalarLoops) {
-    testing::run_seeded_cases(20000, [&](Random_Case& random) -> ::testing::AssertionResult {
+    testing::run_seeded_cases(200000, [&](Random_Case& random) -> ::testing::AssertionResult {
         for (const Scanner& scanner : scanners) {
             const std::size_t count = random.row_length();
             const std::int32_t magic = random.magic_index();
@@ -267,7 +269,7 @@ TEST_P(Pixel_Loop_Exactness, RunScanningMatchesTheScalarLoops) {
 }
 
 TEST_P(Pixel_Loop_Exactness, NearestPaletteIndexMatchesTheScalarLoop) {
-    testing::run_seeded_cases(20000, [&](Random_Case& random) -> ::testing::AssertionResult {
+    testing::run_seeded_cases(200000, [&](Random_Case& random) -> ::testing::AssertionResult {
         const auto entries = random.palette_entries();
         Canary_Buffer palette(entries.size() * sizeof(VT_Palette_Entry), 4 * random.below(16));
         palette.fill(entries.data());

@@ -21,7 +21,8 @@ Canary_Buffer::Canary_Buffer(std::size_t size, std::size_t misalignment)
     const std::uintptr_t aligned = (base + canary_bytes + 63) & ~std::uintptr_t{63};
     row_ = storage_.data() + (aligned - base) + misalignment % 64;
     const std::size_t row_start = static_cast<std::size_t>(row_ - storage_.data());
-    for (std::size_t i = 0; i < storage_.size(); ++i) storage_[i] = canary_byte(i - row_start);
+    for (std::size_t i = 0; i < row_start; ++i) storage_[i] = canary_byte(i - row_start);
+    for (std::size_t i = row_start + size_; i < storage_.size(); ++i) storage_[i] = canary_byte(i - row_start);
     poison_surroundings();
 }
 
@@ -44,10 +45,9 @@ bool Canary_Buffer::canaries_intact() const {
     unpoison_all();
     bool intact = true;
     const std::size_t row_start = static_cast<std::size_t>(row_ - storage_.data());
-    for (std::size_t i = 0; i < storage_.size(); ++i) {
-        if (i >= row_start && i < row_start + size_) continue;
-        if (storage_[i] != canary_byte(i - row_start)) intact = false;
-    }
+    for (std::size_t i = 0; i < row_start; ++i) intact &= storage_[i] == canary_byte(i - row_start);
+    for (std::size_t i = row_start + size_; i < storage_.size(); ++i)
+        intact &= storage_[i] == canary_byte(i - row_start);
     poison_surroundings();
     return intact;
 }
@@ -64,6 +64,7 @@ void Canary_Buffer::unpoison_all() const noexcept {
 }
 
 std::ptrdiff_t first_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a == b) return -1;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (a[i] != b[i]) return static_cast<std::ptrdiff_t>(i);
     return a.size() == b.size() ? -1 : static_cast<std::ptrdiff_t>(a.size() < b.size() ? a.size() : b.size());
