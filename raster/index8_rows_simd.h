@@ -54,63 +54,49 @@ inline void map_pattern_pixels(const std::uint8_t* src, std::uint8_t* dst, std::
     });
 }
 
-// The palette values of a 32-pixel block's pattern pixels, put in place in
-// its vectors. Every row of the highlight pattern marks two columns in 32,
-// so within one row all blocks that start at the same phase share where
-// their pattern pixels are: this keeps those places from the last block
-// seen, and then two loads and a shuffle per vector map them, instead of a
-// lookup of the whole vector. Row words with more marks take the lookup.
-// Needs byte shuffles (has_lookup).
+// The palette values of a vector's pattern pixels, put in place, for
+// vectors of 32 pixels. Every row of the highlight pattern marks two columns
+// in 32, so within one row all vectors that start at the same phase share
+// where their pattern pixels are: this keeps those places from the last
+// vector seen, and then two loads and a shuffle map them, where a lookup of
+// the whole vector would take some forty instructions. Row words with more
+// marks take the lookup.
 template <class L>
 class Pattern_Columns {
+    static_assert(L::bytes == 32 && L::has_lookup);
     using V = typename L::V;
 
 public:
-    static constexpr std::size_t vectors = 32 / L::bytes;
-
-    // Makes the block with pattern bits `bits` the current one.
+    // Makes the vector with pattern bits `bits` the current one.
     void use(std::uint32_t bits) {
         if (valid_ && bits == bits_) return;
         valid_ = true;
         bits_ = bits;
-        pairs_ = true;
-        for (std::size_t v = 0; v < vectors; ++v) {
-            const std::uint32_t own = (bits >> (v * L::bytes)) & low_bits<L::bytes>();
-            if (__builtin_popcount(own) > 2) pairs_ = false;
-            lanes_[v] = L::byte_mask(own);
-            // The lowest marked lane takes byte 0 of the pair, the other byte 1.
-            first_[v] = static_cast<std::size_t>(__builtin_ctz(own | 0x80000000u)) & (L::bytes - 1);
-            const std::uint32_t rest = own & (own - 1);
-            second_[v] = static_cast<std::size_t>(__builtin_ctz(rest | 0x80000000u)) & (L::bytes - 1);
-            place_[v] = L::both(L::eq8(L::lane_numbers(), L::splat8(static_cast<std::uint8_t>(second_[v]))),
-                                L::splat8(1));
-        }
+        pair_ = __builtin_popcount(bits) <= 2;
+        lanes_ = L::byte_mask(bits);
+        // The lowest marked lane takes byte 0 of the pair, the other byte 1.
+        first_ = static_cast<std::size_t>(__builtin_ctz(bits | 0x80000000u));
+        second_ = static_cast<std::size_t>(__builtin_ctz((bits & (bits - 1)) | 0x80000000u));
+        place_ = L::both(L::eq8(L::lane_numbers(), L::splat8(static_cast<std::uint8_t>(second_))), L::splat8(1));
     }
 
-    // Vector v of the current block, s loaded from src: pattern pixels as
-    // palette[s], others as s.
-    V mapped(std::size_t v, const std::uint8_t* src, V s, const std::uint8_t* palette) const {
-        if (!pairs_) return L::select(lanes_[v], L::lookup256(s, palette), s);
-        const std::uint32_t pair = palette[src[first_[v]]] | std::uint32_t{palette[src[second_[v]]]} << 8;
-        return L::select(lanes_[v], L::shuffle8(L::splat32(pair), place_[v]), s);
+    // The current vector, s loaded from src: pattern pixels as palette[s],
+    // others as s.
+    V mapped(const std::uint8_t* src, V s, const std::uint8_t* palette) const {
+        if (!pair_) return L::select(lanes_, L::lookup256(s, palette), s);
+        const std::uint32_t pair = palette[src[first_]] | std::uint32_t{palette[src[second_]]} << 8;
+        return L::select(lanes_, L::shuffle8(L::splat32(pair), place_), s);
     }
 
 private:
     bool valid_ = false;
-    bool pairs_ = false;
+    bool pair_ = false;
     std::uint32_t bits_ = 0;
-    V lanes_[vectors];
-    V place_[vectors];
-    std::size_t first_[vectors];
-    std::size_t second_[vectors];
+    V lanes_;
+    V place_;
+    std::size_t first_ = 0;
+    std::size_t second_ = 0;
 };
-
-// Pixels of one vector through the palette where `bits` has theirs, for
-// blocks that Pattern_Columns does not cover.
-template <class L>
-typename L::V mapped_lanes(typename L::V s, std::uint32_t bits, const std::uint8_t* palette) {
-    return L::select(L::byte_mask(bits), L::lookup256(s, palette), s);
-}
 
 template <class Wide, class Narrow>
 struct Index8_Rows {
@@ -126,49 +112,32 @@ struct Index8_Rows {
         if (!cover_row<Wide, Narrow, 1>(count, dst, kernel)) scalar::index8_row(src, dst, count, magic);
     }
 
-    // Each vector as its plain twin's, with its pattern pixels put in place
-    // before the store; without byte shuffles, the plain row and then a
-    // pass over the pattern pixels.
+    // With 32-byte vectors, each vector as its plain twin's with its
+    // pattern pixels put in place before the store. With 16-byte ones that
+    // costs more than the plain row and then a pass over the pattern pixels.
     static void row_highlighted(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
                                 std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette) {
-        if constexpr (Wide::has_lookup) {
+        if constexpr (Wide::bytes == 32) {
             const Magic_Index m(magic);
             Pattern_Columns<Wide> columns;
             const auto kernel = [&]<class B>(B, std::size_t i) {
                 using L = typename B::Lanes;
-                highlight_block<B>(columns, src + i, pattern_bits<B::pixels>(row_word, column_phase, i), palette,
-                                   [&](std::size_t j, typename L::V s, typename L::V mapped) {
-                                       const auto d = L::load(dst + i + j);
-                                       L::store(dst + i + j, L::select(m.lanes<L>(s), d, mapped));
-                                   });
+                const std::uint32_t pattern = pattern_bits<B::pixels>(row_word, column_phase, i);
+                const auto s = L::load(src + i);
+                typename L::V mapped;
+                if constexpr (L::bytes == 32) {
+                    columns.use(pattern);
+                    mapped = columns.mapped(src + i, s, palette);
+                } else {
+                    mapped = L::select(L::byte_mask(pattern), L::lookup256(s, palette), s);
+                }
+                L::store(dst + i, L::select(m.lanes<L>(s), L::load(dst + i), mapped));
             };
             if (!cover_row<Wide, Narrow, 1>(count, dst, kernel))
                 scalar::index8_row_highlighted(src, dst, count, magic, row_word, column_phase, palette);
         } else {
             row(src, dst, count, magic);
             map_pattern_pixels(src, dst, count, magic, row_word, column_phase, palette);
-        }
-    }
-
-    // Calls store(j, s, mapped) for the vector at pixel j of the block B at
-    // src, s being its source and mapped s with its pattern pixels through
-    // the palette.
-    template <class B, class Store>
-    static void highlight_block(Pattern_Columns<Wide>& columns, const std::uint8_t* src, std::uint32_t pattern,
-                                const std::uint8_t* palette, const Store& store) {
-        using L = typename B::Lanes;
-        if constexpr (L::bytes == Wide::bytes && B::pixels == 32) {
-            columns.use(pattern);
-            for (std::size_t v = 0; v < Pattern_Columns<Wide>::vectors; ++v) {
-                const std::size_t j = v * L::bytes;
-                const auto s = L::load(src + j);
-                store(j, s, columns.mapped(v, src + j, s, palette));
-            }
-        } else {
-            for (std::size_t j = 0; j < B::pixels; j += L::bytes) {
-                const auto s = L::load(src + j);
-                store(j, s, mapped_lanes<L>(s, (pattern >> j) & low_bits<L::bytes>(), palette));
-            }
         }
     }
 
@@ -225,21 +194,10 @@ struct Index8_Rows {
         }
     }
 
-    // As row_highlighted without magic; rows too short for a vector, and
-    // instruction sets without byte shuffles, copy and then map.
+    // A copy, then the pattern pixels: cheaper than mapping in the vectors,
+    // as nothing is selected.
     static void row_substitute(const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
                                std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette) {
-        if constexpr (Wide::has_lookup) {
-            Pattern_Columns<Wide> columns;
-            const auto kernel = [&]<class B>(B, std::size_t i) {
-                using L = typename B::Lanes;
-                highlight_block<B>(columns, src + i, pattern_bits<B::pixels>(row_word, column_phase, i), palette,
-                                   [&](std::size_t j, typename L::V, typename L::V mapped) {
-                                       L::store(dst + i + j, mapped);
-                                   });
-            };
-            if (cover_row<Wide, Narrow, 1>(count, dst, kernel)) return;
-        }
         if (count != 0) std::memcpy(dst, src, count);
         map_pattern_pixels(src, dst, count, -1, row_word, column_phase, palette);
     }
