@@ -133,6 +133,17 @@ TEST_F(Vexa_Draw_Pixels, a_clip_masks_an_image_only_with_use_mask) {
     EXPECT_EQ(png_row(output_png(), 0), (std::vector<Bytes>{drawn, drawn, drawn, drawn}));
 }
 
+TEST_F(Vexa_Draw_Pixels, a_clip_reaching_far_beyond_the_window_covers_it) {
+    // A triangle a billion pixels across holds every pixel centre of the window.
+    draw_with_trace(R"({"window": [2, 2], "options": {"Use Mask": true},
+        "clips": {"huge": [[[-1e9, -1e9], [1e9, -1e9], [0, 1e9]]]},
+        "draws": [{"rgb32": [[[7, 7, 7, 255], [7, 7, 7, 255]], [[7, 7, 7, 255], [7, 7, 7, 255]]],
+                   "at": [0, 1], "clip": "huge"}]})");
+    const Png_File png = output_png();
+    for (std::uint32_t r = 0; r < 2; ++r)
+        EXPECT_EQ(png_row(png, r), (std::vector<Bytes>{{7, 7, 7, 255}, {7, 7, 7, 255}})) << "row " << r;
+}
+
 TEST_F(Vexa_Draw_Pixels, the_top_png_row_is_the_highest_device_row) {
     // The first image row is device row y = 1, the top of a 1 x 2 window.
     draw_with_trace(R"({"window": [1, 2], "draws": [
