@@ -102,6 +102,7 @@ VT_Counted* VT_Image::clone() const {
     VT_Image* copy = create(width, height, bits_per_pixel, 1);
     if (!copy) return nullptr;
     const std::size_t used = static_cast<std::size_t>((static_cast<std::int64_t>(width) * bits_per_pixel + 7) / 8);
+    if (used == 0) return copy;  // no storage behind the rows
     for (std::int32_t y = 0; y < height; ++y) std::memcpy(copy->rows[y], rows[y], used);
     return copy;
 }

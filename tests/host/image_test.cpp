@@ -40,6 +40,10 @@ TEST(Image, EmptySizesGiveImagesWithoutPixels) {
         ASSERT_TRUE(image) << width << "x" << height;
         EXPECT_EQ(image->width, width);
         EXPECT_EQ(image->height, height);
+        VT_Shared_Image copy(static_cast<VT_Image*>(image->clone()));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->width, width);
+        EXPECT_EQ(copy->height, height);
     }
 }
 
@@ -91,7 +95,7 @@ TEST(Image, ViewRejectsShortRowsMissingStorageAndHugeSizes) {
 TEST(Image, CloneCopiesThePixelsIntoNewStorage) {
     std::vector<std::uint8_t> storage(2 * 8);
     for (std::size_t i = 0; i < storage.size(); ++i) storage[i] = static_cast<std::uint8_t>(i + 1);
-    VT_Shared_Image view(VT_Image::create_view(7, 2, 8, storage.data(), -8));
+    VT_Shared_Image view(VT_Image::create_view(7, 2, 8, storage.data() + 8, -8));
     ASSERT_TRUE(view);
     VT_Shared_Image copy(static_cast<VT_Image*>(view->clone()));
     ASSERT_TRUE(copy);

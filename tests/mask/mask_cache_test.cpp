@@ -32,11 +32,26 @@ protected:
         renderer.mask_cache.assign(new Mask_Cache_Data);
         renderer.window_width = Window_Width;
         renderer.window_height = Window_Height;
+        // Five different triangles, and the raster the host makes of each.
         for (char letter = 'A'; letter <= 'E'; ++letter) {
             auto* data = new VT_Contour_Data;
-            data->contours = {{{1, 1}, {9, 1}, {9, 7}}};
+            const double shift = 2 * (letter - 'A');
+            data->contours = {{{1 + shift, 1}, {9 + shift, 1}, {9 + shift, 7 + shift}}};
             sets.emplace(letter, VT_Contour_Set(data));
+            Frame_Buffer_Mask reference;
+            reference.establish_configuration(Window_Width, Window_Height, 0, 0);
+            reference.clear_and_rasterize_mask(sets.at(letter));
+            rasters.emplace(letter, bits_of(reference));
         }
+    }
+
+    static std::vector<std::uint8_t> bits_of(const Frame_Buffer_Mask& mask) {
+        std::vector<std::uint8_t> bits;
+        if (!mask.image) return bits;
+        const std::int32_t row_bytes = (mask.image->width + 7) / 8;
+        for (std::int32_t y = 0; y < mask.image->height; ++y)
+            bits.insert(bits.end(), mask.image->rows[y], mask.image->rows[y] + row_bytes);
+        return bits;
     }
 
     Mask_Cache_Data& cache() { return *renderer.mask_cache; }
@@ -77,6 +92,7 @@ protected:
     VT_Renderer_Data* from = &bottom;
     CTarnwick renderer{&from};
     std::map<char, VT_Contour_Set> sets;
+    std::map<char, std::vector<std::uint8_t>> rasters;
 };
 
 struct Selection {
@@ -94,9 +110,13 @@ const Selection worked_sequence[] = {
 };
 
 TEST_F(Mask_Cache_Test, WorkedSequence) {
+    ASSERT_NE(rasters.at('A'), rasters.at('E'));
     std::map<char, const Frame_Buffer_Mask*> object_of;
     for (const Selection& step : worked_sequence) {
         SCOPED_TRACE(std::string("select ") + step.set);
+        std::map<const Frame_Buffer_Mask*, const VT_Image*> images_before;
+        for (const Frame_Buffer_Mask* mask = cache().head; mask; mask = mask->next)
+            images_before[mask] = mask->image.get();
         const Host_Calls calls;
         const VT_Allocation_Statistics allocations = VX_Allocation_Statistics();
         ASSERT_TRUE(renderer.select_mask(set(step.set)));
@@ -125,6 +145,9 @@ TEST_F(Mask_Cache_Test, WorkedSequence) {
             EXPECT_EQ(head->origin_y, 0);
         }
         EXPECT_EQ(head->contour_data.get(), set(step.set).data());
+        EXPECT_EQ(bits_of(*head), rasters.at(step.set));
+        for (const Frame_Buffer_Mask* mask = head->next; mask; mask = mask->next)
+            EXPECT_EQ(mask->image.get(), images_before[mask]) << "only the selected mask may be rebuilt";
     }
 }
 
@@ -143,6 +166,9 @@ TEST_F(Mask_Cache_Test, HitsMoveTheMaskToTheHeadWithoutRebuildingIt) {
         EXPECT_EQ(cache().head->prev, nullptr);
         EXPECT_EQ(cache().tail->next, nullptr);
     }
+    // fetch_mask itself finds the head too.
+    ASSERT_TRUE(cache().fetch_mask(set('A'), Window_Width, Window_Height, 0, 0));
+    EXPECT_EQ(order(), "ABDC");
     EXPECT_EQ(calls.configured(), 0);
     EXPECT_EQ(calls.rasterized(), 0);
 }

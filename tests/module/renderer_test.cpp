@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -39,6 +40,12 @@ int count_named(const VT_Option_Table& table, std::u16string_view name) {
     int count = 0;
     for (const VT_Option& option : table) count += option.name().text() == name;
     return count;
+}
+
+// The renderer's two option tables, each with the record that points into it.
+std::array<std::tuple<const char*, VT_Option_Table*, Option_Set*>, 2> tables_of(CTarnwick& renderer) {
+    return {{{"options", &renderer.options, &renderer.option_set},
+             {"current_options", &renderer.current_options, &renderer.current_option_set}}};
 }
 
 struct Expected_Option {
@@ -78,11 +85,7 @@ TEST(Renderer, FreshRendererHasItsDefaultsAndSitsOnTheGivenRenderer) {
 TEST(Renderer, BothTablesHoldTheFiveOptionsInRegistrationOrder) {
     Chain chain;
     const auto renderer = chain.make_renderer();
-    const std::tuple<const char*, VT_Option_Table*, Option_Set*> tables[] = {
-        {"options", &renderer->options, &renderer->option_set},
-        {"current_options", &renderer->current_options, &renderer->current_option_set},
-    };
-    for (const auto& [label, table, set] : tables) {
+    for (const auto& [label, table, set] : tables_of(*renderer)) {
         SCOPED_TRACE(label);
         ASSERT_EQ(table->size(), std::size(registered_options));
         for (std::size_t i = 0; i < std::size(registered_options); ++i) {
@@ -131,11 +134,7 @@ TEST(Renderer, RendererBuiltOnARendererSharesItsPublishedMaskCache) {
 
     VT_Renderer_Data* from = lower.get();
     const auto upper = std::make_unique<CTarnwick>(&from);
-    const std::tuple<const char*, VT_Option_Table*, Option_Set*> tables[] = {
-        {"options", &upper->options, &upper->option_set},
-        {"current_options", &upper->current_options, &upper->current_option_set},
-    };
-    for (const auto& [label, table, set] : tables) {
+    for (const auto& [label, table, set] : tables_of(*upper)) {
         SCOPED_TRACE(label);
         EXPECT_EQ(count_named(*table, u"Mask Cache"), 1);
         ASSERT_EQ(table->size(), 5u);

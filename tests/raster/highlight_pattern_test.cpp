@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "raster/highlight_pattern.h"
+#include "raster/visible_part.h"
 
 namespace {
 
@@ -61,6 +62,23 @@ TEST(Highlight_Pattern, MarksTheTwoDiagonalsOfTheDeviceGrid) {
     EXPECT_EQ(pattern_row_phase(INT32_MAX), 31u);
     EXPECT_EQ(writer_column_phase(INT32_MIN), 0u);
     EXPECT_EQ(forwarder_column_phase(INT32_MIN), 31u);
+}
+
+TEST(Highlight_Pattern, LoopPhasesFollowTheOriginDownRowsAndAlongPixels) {
+    // Image row k of an image whose pattern origin is (x0, y0) is device row
+    // y0 - k; pixel i is device column x0 + i.
+    for (const VT_DCI_Point origin : {VT_DCI_Point{0, 0}, VT_DCI_Point{-33, 5}, VT_DCI_Point{INT32_MIN, INT32_MAX},
+                                      VT_DCI_Point{INT32_MAX, INT32_MIN}}) {
+        for (const std::int64_t offset : {std::int64_t{0}, std::int64_t{1}, std::int64_t{31}, std::int64_t{32},
+                                          std::int64_t{77}, std::int64_t{1} << 33}) {
+            const std::int64_t y = std::int64_t{origin.y} - offset;
+            const std::int64_t x = std::int64_t{origin.x} + offset;
+            EXPECT_EQ(tarnwick::row_word_at(origin, offset), Highlight_Pattern[mod32(y)]) << "row " << y;
+            EXPECT_EQ(tarnwick::column_phase_at(origin.x, offset), static_cast<std::uint32_t>(mod32(x)))
+                << "column " << x;
+            EXPECT_EQ(forwarder_column_phase(x), static_cast<std::uint32_t>(mod32(x - 1))) << "column " << x;
+        }
+    }
 }
 
 }  // namespace

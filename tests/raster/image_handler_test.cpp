@@ -27,6 +27,7 @@ constexpr std::uint8_t M = 245;
 
 // Every value but 64 means highlighted drawing.
 const std::int32_t highlighted_modes[] = {63, 65, 0, -64, INT32_MIN};
+const std::int32_t all_modes[] = {64, 63, 65, 0, -64, INT32_MIN};
 
 class Image_Handlers : public ::testing::Test {
 protected:
@@ -127,9 +128,7 @@ TEST_F(Image_Handlers, Index8ToBufferWritesPlainOnlyForMode64) {
     // Rows 1 and 0 at x = 0 .. 3: writer pattern pixels are (1, 1) and (0, 0).
     const std::vector<std::uint8_t> image = {10, 11, 12, M, 20, 21, 22, M};
     const VT_DCI_Point start{0, 1}, end{3, 0};
-    std::vector<std::int32_t> modes = {64};
-    modes.insert(modes.end(), std::begin(highlighted_modes), std::end(highlighted_modes));
-    for (std::optional<bool> zolt : zolt_values) for (std::int32_t mode : modes) {
+    for (std::optional<bool> zolt : zolt_values) for (std::int32_t mode : all_modes) {
         SCOPED_TRACE(testing::Message() << "zolt " << zolt_name(zolt) << ", mode " << mode);
         Renderer t(&below_data, zolt);
         rendition.highlight_mode = mode;
@@ -155,10 +154,10 @@ TEST_F(Image_Handlers, RGB32ToNextRoutesByHighlightMode) {
     std::vector<std::pair<std::int32_t, const std::vector<Expected_Call>*>> cases = {{64, &runs}};
     for (std::int32_t mode : highlighted_modes) cases.push_back({mode, &highlighted});
     const VT_Packing other_packing{{9, 9, 9, 9}};
-    for (const auto& [mode, expected] : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode);
+    for (std::optional<bool> zolt : zolt_values) for (const auto& [mode, expected] : cases) {
+        SCOPED_TRACE(testing::Message() << "zolt " << zolt_name(zolt) << ", mode " << mode);
         below.calls.clear();
-        Renderer t(&below_data, std::nullopt);
+        Renderer t(&below_data, zolt);
         rendition.highlight_mode = mode;
         // The handler's own count and packing are not passed on.
         Draw_DCI_RGB32_To_Next(&t.r, &rendition, &row_start, &row_end, 16, image.data(), 7, &other_packing);
@@ -175,11 +174,9 @@ TEST_F(Image_Handlers, RGB32ToBufferBlendsOnlyForMode64) {
     const VT_RGB32 background{100, 100, 100, 100};
     // (200 * 128 + 100 * 127) / 255 = 150, (0 + 12700) / 255 = 49, (12800 + 12700) / 255 = 100.
     const VT_RGB32 blended{150, 49, 100, 255};
-    std::vector<std::int32_t> modes = {64};
-    modes.insert(modes.end(), std::begin(highlighted_modes), std::end(highlighted_modes));
-    for (std::int32_t mode : modes) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode);
-        Renderer t(&below_data, std::nullopt);
+    for (std::optional<bool> zolt : zolt_values) for (std::int32_t mode : all_modes) {
+        SCOPED_TRACE(testing::Message() << "zolt " << zolt_name(zolt) << ", mode " << mode);
+        Renderer t(&below_data, zolt);
         rendition.highlight_mode = mode;
         const VT_Image& buffer = t.use_color_buffer(32, 100);
         Draw_DCI_RGB32_To_Buffer(&t.r, &rendition, &start, &end, 12, image.data(), 0, nullptr);

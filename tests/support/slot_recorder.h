@@ -1,6 +1,6 @@
 #pragma once
 
-// Renderer-side helpers for tests that check what reaches an action slot: a
+// Renderer-side pieces for tests that check what reaches an action slot: a
 // renderer class for the tests' own chains, and a recorder that can sit in
 // any slot and remember the arguments of its last call.
 

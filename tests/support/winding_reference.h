@@ -63,10 +63,12 @@ inline std::int64_t winding_number(const VT_Contour_Data& data, double px, doubl
 inline bool near_an_edge(const VT_Contour_Data& data, double px, double py, double relative_tolerance) {
     bool near = false;
     for_each_crossing_edge(data, px, py, [&](VT_Contour_Point a, VT_Contour_Point b, long double cross) {
+        // Every sum in long double: in double, DBL_MAX + 1e300 is infinite.
+        auto magnitude = [](double v) { return std::fabs(static_cast<long double>(v)); };
         const long double dx = std::fabs(static_cast<long double>(b.x) - a.x);
         const long double dy = std::fabs(static_cast<long double>(b.y) - a.y);
-        const long double x_scale = 1.0L + std::fabs(a.x) + std::fabs(b.x) + std::fabs(px);
-        const long double y_scale = std::fabs(a.y) + std::fabs(b.y) + std::fabs(py);
+        const long double x_scale = 1.0L + magnitude(a.x) + magnitude(b.x) + magnitude(px);
+        const long double y_scale = magnitude(a.y) + magnitude(b.y) + magnitude(py);
         const long double bound = relative_tolerance * (x_scale * dy + y_scale * dx);
         if (!std::isfinite(cross) || std::fabs(cross) <= bound) near = true;
     });
