@@ -29,7 +29,12 @@ std::string palette_text(int count) {
     std::string text = "[";
     for (int i = 0; i < count; ++i) {
         if (i) text += ", ";
-        text += "[" + std::to_string(i % 256) + ", " + std::to_string(255 - i % 256) + ", 7]";
+        // Appended piece by piece: g++ 12 at -O3 warns falsely on "[" + std::string.
+        text += '[';
+        text += std::to_string(i % 256);
+        text += ", ";
+        text += std::to_string(255 - i % 256);
+        text += ", 7]";
     }
     return text + "]";
 }

@@ -182,7 +182,16 @@ TEST_F(Vexa_Draw_Pixels, the_scene_palette_colours_the_output_and_the_png) {
     std::string palette;
     for (int i = 0; i < 256; ++i) {
         palette += i ? ", " : "";
-        palette += i == 3 ? "[3, 252, 7, 100]" : "[" + std::to_string(i) + ", " + std::to_string(255 - i) + ", 7]";
+        if (i == 3) {
+            palette += "[3, 252, 7, 100]";
+            continue;
+        }
+        // Appended piece by piece: g++ 12 at -O3 warns falsely on "[" + std::string.
+        palette += '[';
+        palette += std::to_string(i);
+        palette += ", ";
+        palette += std::to_string(255 - i);
+        palette += ", 7]";
     }
     draw_with_trace(R"({"window": [2, 1], "palette": [)" + palette + R"(],
                         "draws": [{"index8": [[3, 4]], "at": [0, 0]}]})");
