@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -105,7 +106,7 @@ public:
             static_cast<Row_Spacing>(layout % 3), static_cast<std::size_t>(1 + (layout >> 2) % 9),
             layout & 0x80 ? Guard_Side::before_first_byte : Guard_Side::after_last_byte});
         buffer_.assign(guarded_view(*buffer_rows_, width_, bits_, (layout & 0x40) != 0));
-        Case_Random random(in.word());
+        Random_Case random(in.word());
         for (std::size_t j = 0; j < static_cast<std::size_t>(height_); ++j)
             for (std::int32_t b = 0; b < width_ * bits_ / 8; ++b) buffer_rows_->row(j)[b] = static_cast<std::uint8_t>(random.next());
         expected_ = buffer_rows_->snapshot();
@@ -297,20 +298,19 @@ private:
                 static_cast<std::size_t>(1 + (layout >> 6)), layout & 0x08 ? Guard_Side::before_first_byte : Guard_Side::after_last_byte});
             image.row_step = zero_step ? 0 : static_cast<std::int32_t>(negative ? -source->stride() : source->stride());
             image.pixels = source->row(negative && !zero_step ? rows - 1 : 0);
-            Case_Random random(in_.word() + static_cast<std::uint64_t>(step));
+            Random_Case random(in_.word() + static_cast<std::uint64_t>(step));
             const bool from_input = in_.byte() % 4 == 0;
+            const auto n = static_cast<std::size_t>(w);
             for (std::size_t j = 0; j < rows; ++j) {
                 std::uint8_t* row = source->row(j);
-                for (std::int64_t i = 0; i < w; ++i) {
-                    if (from_input) {
-                        for (int b = 0; b < pixel_bytes; ++b) row[i * pixel_bytes + b] = in_.byte();
-                    } else if (rgb32) {
-                        const VT_RGB32 p = biased_rgb32(random);
-                        std::uint8_t* at = row + i * 4;
-                        at[0] = p.r, at[1] = p.g, at[2] = p.b, at[3] = p.a;
-                    } else {
-                        row[i] = biased_index8(random, model_.magic);
-                    }
+                if (from_input) {
+                    for (std::size_t b = 0; b < n * static_cast<std::size_t>(pixel_bytes); ++b) row[b] = in_.byte();
+                } else if (rgb32) {
+                    const std::vector<VT_RGB32> pixels = random.rgb32_row(n);
+                    std::memcpy(row, pixels.data(), n * sizeof(VT_RGB32));
+                } else {
+                    const std::vector<std::uint8_t> pixels = random.index_row(n, model_.magic);
+                    std::memcpy(row, pixels.data(), n);
                 }
             }
         }

@@ -1,15 +1,14 @@
 #include "module/renderer.h"
 
-CTarnwick::CTarnwick(VT_Renderer_Data** from)
-    : VT_Renderer_Data(*from),
-      magic_color(245),
-      highlight_palette_ready(false),
-      mask_cache_missing(false),
-      window_width(0),
-      window_height(0) {
+CTarnwick::CTarnwick(VT_Renderer_Data** from) : VT_Renderer_Data(*from) {
     // Both tables hold the five options before anything else happens.
     option_set.register_options(options);
     current_option_set.register_options(current_options);
+    magic_color = 245;
+    highlight_palette_ready = false;
+    mask_cache_missing = false;
+    window_width = 0;
+    window_height = 0;
     renderer_options.set_alpha_blending(true);
     renderer_options.set_buffer_depth(0);
 }

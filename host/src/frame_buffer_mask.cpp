@@ -26,10 +26,11 @@ int Frame_Buffer_Mask::establish_configuration(std::int32_t width, std::int32_t 
     VT_Image* raster = VT_Image::create(width < 0 ? 0 : width, height < 0 ? 0 : height, 1, Mask_Row_Alignment);
     image.assign(raster);
     if (!raster) return -1;
-    // A raster of no columns has rows but no storage: nothing to set.
-    if (raster->row_bytes == 0) return 0;
-    for (std::int32_t row = 0; row < raster->height; ++row)
-        std::memset(raster->rows[row], 0xFF, static_cast<std::size_t>(raster->row_bytes));
+    // A raster without pixels has no storage to fill.
+    if (raster->row_bytes > 0) {
+        for (std::int32_t row = 0; row < raster->height; ++row)
+            std::memset(raster->rows[row], 0xFF, static_cast<std::size_t>(raster->row_bytes));
+    }
     return 0;
 }
 
@@ -37,7 +38,7 @@ void Frame_Buffer_Mask::clear_and_rasterize_mask(const VT_Contour_Set& contours)
     rasterizations.fetch_add(1, std::memory_order_relaxed);
     contour_data.assign(contours.data());
     contour_key = contours.data() ? contours.data()->serial : 0;
-    if (image && image->row_bytes > 0) vexa_detail::rasterize_contours(*image, origin_x, origin_y, contours.data());
+    if (image) vexa_detail::rasterize_contours(*image, origin_x, origin_y, contours.data());
 }
 
 std::int64_t Frame_Buffer_Mask::configuration_count() noexcept {

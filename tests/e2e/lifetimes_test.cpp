@@ -28,6 +28,8 @@ constexpr std::int32_t Window_Width = 24;
 constexpr std::int32_t Window_Height = 16;
 constexpr std::size_t Most_Renderers = 5;
 
+using tarnwick_test::between;
+
 std::unique_ptr<VT_Module> open_module() {
     std::string error;
     std::unique_ptr<VT_Module> module = VT_Module::open(TARNWICK_MODULE_PATH, error);
@@ -207,10 +209,10 @@ private:
         // Highlighted Index8 drawing maps clipped pixels instead of leaving
         // them, so only RGB32 images are highlighted here.
         if (rgb32 && random_.one_in(3)) rendition.highlight_mode = 1;
-        const VT_DCI_Point start{static_cast<std::int32_t>(random_.between(-4, Window_Width)),
-                                 static_cast<std::int32_t>(random_.between(-1, Window_Height + 3))};
-        const VT_DCI_Point end{static_cast<std::int32_t>(start.x + random_.between(0, Window_Width + 4)),
-                               static_cast<std::int32_t>(start.y - random_.between(0, Window_Height + 4))};
+        const VT_DCI_Point start{static_cast<std::int32_t>(between(random_, -4, Window_Width)),
+                                 static_cast<std::int32_t>(between(random_, -1, Window_Height + 3))};
+        const VT_DCI_Point end{static_cast<std::int32_t>(start.x + between(random_, 0, Window_Width + 4)),
+                               static_cast<std::int32_t>(start.y - between(random_, 0, Window_Height + 4))};
         const std::int64_t width = std::int64_t{end.x} - start.x + 1;
         const std::int64_t height = std::int64_t{start.y} - end.y + 1;
         const int pixel_bytes = rgb32 ? 4 : 1;
@@ -285,7 +287,7 @@ private:
 
     VX_Renderer_Function entry_;
     const Scene& scene_;
-    tarnwick_test::Case_Random random_;
+    tarnwick::testing::Random_Case random_;
     VT_Output_Device* device_ = nullptr;
     std::vector<Held_Renderer> renderers_;
     std::uint64_t masked_pixels_drawn_ = 0;

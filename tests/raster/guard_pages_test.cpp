@@ -5,8 +5,8 @@
 // byte-for-byte comparison with the reference model (canary bytes and the
 // source and mask memory included).
 //
-// TARNWICK_GUARD_CASES sets the number of cases (100,000 in optimised
-// builds); TARNWICK_CASE_SEED=N reruns case N alone.
+// 100,000 cases in optimised builds (TARNWICK_CASES sets the number);
+// TARNWICK_SEED=n reruns case n alone.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,7 +22,7 @@ namespace {
 class GuardPages : public testing::TestWithParam<int> {};
 
 TEST_P(GuardPages, WritersAndForwardersTouchNothingOutsideTheirRectangles) {
-    const Seed_Range seeds = shard_seeds(GetParam(), case_count("TARNWICK_GUARD_CASES", 100000, 10000));
+    const Seed_Range seeds = shard_seeds(GetParam(), 100000);
     if (seeds.count == 0) GTEST_SKIP() << "no case in this shard";
     const auto levels = offered_instruction_sets();
     const Level_Restorer restore_level;
@@ -40,7 +40,7 @@ TEST_P(GuardPages, WritersAndForwardersTouchNothingOutsideTheirRectangles) {
                 note_running_case(seed, routine_name(routine), tarnwick::instruction_set_name(level));
                 const std::string difference = guarded.difference(routine, expected, guarded.run(routine));
                 if (!difference.empty()) {
-                    ADD_FAILURE() << "case " << seed << " (rerun with TARNWICK_CASE_SEED=" << seed << "), "
+                    ADD_FAILURE() << "case " << seed << " (rerun with TARNWICK_SEED=" << seed << "), "
                                   << routine_name(routine) << ", " << tarnwick::instruction_set_name(level)
                                   << " loops: " << difference;
                     ++failures;

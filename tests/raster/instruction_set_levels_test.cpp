@@ -3,8 +3,8 @@
 // colour buffer's memory for the writers, the calls on the next renderer
 // (points, row steps, pointers, pixels) for the forwarders.
 //
-// TARNWICK_LEVEL_CASES sets the number of cases per routine (200,000 in
-// optimised builds); TARNWICK_CASE_SEED=N reruns case N alone.
+// 200,000 cases per routine in optimised builds (TARNWICK_CASES sets the
+// number); TARNWICK_SEED=n reruns case n alone.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,7 +26,7 @@ TEST_P(InstructionSetLevels, EveryWriterAndForwarderMatchesTheScalarLoops) {
     std::vector<tarnwick::Instruction_Set> levels = offered_instruction_sets();
     levels.erase(levels.begin());  // scalar, the reference
     if (levels.empty()) GTEST_SKIP() << "this build and CPU offer the scalar loops only";
-    const Seed_Range seeds = shard_seeds(GetParam(), case_count("TARNWICK_LEVEL_CASES", 200000, 10000));
+    const Seed_Range seeds = shard_seeds(GetParam(), 200000);
     if (seeds.count == 0) GTEST_SKIP() << "no case in this shard";
     const Level_Restorer restore_level;
 
@@ -44,7 +44,7 @@ TEST_P(InstructionSetLevels, EveryWriterAndForwarderMatchesTheScalarLoops) {
                 note_running_case(seed, routine_name(routine), tarnwick::instruction_set_name(level));
                 const std::string difference = guarded.difference(routine, reference, guarded.run(routine));
                 if (!difference.empty()) {
-                    ADD_FAILURE() << "case " << seed << " (rerun with TARNWICK_CASE_SEED=" << seed << "), "
+                    ADD_FAILURE() << "case " << seed << " (rerun with TARNWICK_SEED=" << seed << "), "
                                   << routine_name(routine) << ": " << tarnwick::instruction_set_name(level)
                                   << " against scalar: " << difference;
                     ++failures;

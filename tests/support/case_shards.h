@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "raster/pixel_loops.h"
-#include "support/guarded_cases.h"
+#include "support/random_cases.h"
 
 // White-box helpers for the large seeded suites, which split their cases
 // into shards that CTest runs side by side.
@@ -16,16 +16,15 @@ struct Seed_Range {
     std::uint64_t count = 0;
 };
 
-// Shard `shard` of `total` cases: seeds are numbered from 0 across shards.
-// With TARNWICK_CASE_SEED set, shard 0 runs that seed alone and the others
-// none.
-inline Seed_Range shard_seeds(int shard, std::uint64_t total) {
-    std::uint64_t seed = 0;
-    if (single_seed("TARNWICK_CASE_SEED", seed)) return shard == 0 ? Seed_Range{seed, 1} : Seed_Range{};
+// Shard `shard` of the seeds case_range(full) gives: TARNWICK_CASES sets
+// their number, fewer run in slow builds, and with TARNWICK_SEED set one
+// shard runs that seed alone and the others none.
+inline Seed_Range shard_seeds(int shard, std::uint64_t full) {
+    const tarnwick::testing::Case_Range range = tarnwick::testing::case_range(full);
     const auto n = static_cast<std::uint64_t>(Case_Shards);
     const auto s = static_cast<std::uint64_t>(shard);
-    const std::uint64_t first = total * s / n;
-    return {first, total * (s + 1) / n - first};
+    const std::uint64_t first = range.first + range.count * s / n;
+    return {first, range.first + range.count * (s + 1) / n - first};
 }
 
 // Puts the process's instruction-set level back as it found it.

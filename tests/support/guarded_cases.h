@@ -4,28 +4,20 @@
 #include <initializer_list>
 
 #include "support/guard_pages.h"
+#include "support/random_cases.h"
 #include "vexa/color.h"
 #include "vexa/geometry.h"
 
 namespace tarnwick_test {
 
-// A small seeded generator (splitmix64): one seed gives the same values on
-// every machine and compiler.
-class Case_Random {
-public:
-    explicit Case_Random(std::uint64_t seed) noexcept : state_(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
-    std::uint64_t next() noexcept;
-    // A value from low to high, both included.
-    std::int64_t between(std::int64_t low, std::int64_t high) noexcept;
-    bool one_in(std::uint64_t n) noexcept { return next() % n == 0; }
-    template <class T>
-    T pick(std::initializer_list<T> values) noexcept {
-        return values.begin()[next() % values.size()];
-    }
+using tarnwick::testing::Random_Case;
 
-private:
-    std::uint64_t state_;
-};
+// A value from low to high, both included.
+std::int64_t between(Random_Case& random, std::int64_t low, std::int64_t high) noexcept;
+template <class T>
+T pick(Random_Case& random, std::initializer_list<T> values) noexcept {
+    return values.begin()[random.next() % values.size()];
+}
 
 // How one image's rows lie in memory.
 struct Source_Layout {
@@ -49,11 +41,10 @@ struct Raster_Layout {
 
 enum class Mask_Fill { random_bits, all_set, all_clear, runs };
 
-// How an image's pixels are drawn from the biased values: one by one, in
-// streaks of drawable and transparent pixels (long runs for the
-// forwarders), or with no transparent pixel at all (no alpha 0, no magic
-// index).
-enum class Pixel_Mix { single, streaks, no_transparent };
+// How an image's pixels are chosen: as Random_Case's rows lean, or with no
+// transparent pixel at all (no alpha 0, no magic index), which plain RGB32
+// forwarding passes on in one call.
+enum class Pixel_Mix { leaning, no_transparent };
 
 // One drawing case: a colour buffer, a clip mask raster, an image rectangle
 // that may lie partly or wholly outside both, and the settings the pixel
@@ -87,7 +78,7 @@ struct Image_Case {
     // and the forwarders, which do not clip, are not run on it.
     bool coverable = true;
 
-    Pixel_Mix pixel_mix = Pixel_Mix::single;
+    Pixel_Mix pixel_mix = Pixel_Mix::leaning;
     std::int32_t magic = 245;             // may lie outside 0..255
     VT_DCI_Point pattern_origin{};         // of the unmasked highlighted writers
     bool as_opaque = false;
@@ -105,18 +96,5 @@ struct Case_Limits {
 Image_Case make_image_case(std::uint64_t seed, Case_Limits limits = {});
 // Gives the case a rectangle of its own, deciding whether it is coverable.
 void set_rectangle(Image_Case& c, VT_DCI_Point start, VT_DCI_Point end);
-
-// Pixel values biased towards what the rules treat specially: the magic
-// colour (its low byte when it lies outside 0..255), 0 and 255; alpha 0 and
-// 255.
-std::uint8_t biased_index8(Case_Random& random, std::int32_t magic) noexcept;
-VT_RGB32 biased_rgb32(Case_Random& random) noexcept;
-
-// How many cases a suite runs: `full` in an optimised build without
-// sanitizers, `reduced` otherwise; the environment variable `variable`
-// overrides both.
-std::uint64_t case_count(const char* variable, std::uint64_t full, std::uint64_t reduced);
-// The seed named by the environment variable, to rerun one case alone.
-bool single_seed(const char* variable, std::uint64_t& seed);
 
 }  // namespace tarnwick_test

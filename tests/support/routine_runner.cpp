@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "module/renderer.h"
@@ -26,38 +27,24 @@ bool forwards_rgb32(Routine routine) {
 
 bool uses_rgb32(Routine routine) { return is_writer(routine) ? writes_rgb32(writer_rule(routine)) : forwards_rgb32(routine); }
 
-// Pixels of one image row by the case's mix. `drawable` carries the state
-// of a streak from pixel to pixel.
-std::uint8_t index8_pixel(Case_Random& random, const Image_Case& c, bool& drawable) {
-    const auto transparent = static_cast<std::uint8_t>(c.magic);
-    const bool magic_in_range = c.magic >= 0 && c.magic <= 255;
-    std::uint8_t v = biased_index8(random, c.magic);
-    switch (c.pixel_mix) {
-        case Pixel_Mix::single: return v;
-        case Pixel_Mix::streaks:
-            if (random.one_in(12)) drawable = !drawable;
-            if (!drawable) return transparent;
-            break;
-        case Pixel_Mix::no_transparent: break;
+// One image row's pixels: as Random_Case's rows lean, or with every
+// transparent one made drawable.
+std::vector<std::uint8_t> index8_row(Random_Case& random, const Image_Case& c, std::size_t n) {
+    std::vector<std::uint8_t> row = random.index_row(n, c.magic);
+    if (c.pixel_mix == Pixel_Mix::no_transparent && c.magic >= 0 && c.magic <= 255) {
+        for (std::uint8_t& v : row)
+            if (v == c.magic) v = static_cast<std::uint8_t>(v ^ 1);
     }
-    if (magic_in_range && v == transparent) v = static_cast<std::uint8_t>(v ^ 1);
-    return v;
+    return row;
 }
 
-VT_RGB32 rgb32_pixel(Case_Random& random, const Image_Case& c, bool& drawable) {
-    VT_RGB32 p = biased_rgb32(random);
-    switch (c.pixel_mix) {
-        case Pixel_Mix::single: return p;
-        case Pixel_Mix::streaks:
-            if (random.one_in(12)) drawable = !drawable;
-            if (!drawable) p.a = 0;
-            else if (p.a == 0) p.a = 255;
-            return p;
-        case Pixel_Mix::no_transparent:
+std::vector<VT_RGB32> rgb32_row(Random_Case& random, const Image_Case& c, std::size_t n) {
+    std::vector<VT_RGB32> row = random.rgb32_row(n);
+    if (c.pixel_mix == Pixel_Mix::no_transparent) {
+        for (VT_RGB32& p : row)
             if (p.a == 0) p.a = 1;
-            return p;
     }
-    return p;
+    return row;
 }
 
 Row_Layout layout_of(const Raster_Layout& raster, std::size_t rows, std::size_t row_length) {
@@ -120,20 +107,21 @@ void note_running_case(std::uint64_t seed, const char* routine, const char* leve
         sigaction(SIGBUS, &action, &previous_bus);
     });
     const int length = std::snprintf(fault_note, sizeof fault_note,
-                                     "\n*** fault in case %llu, %s, %s loops (rerun with TARNWICK_CASE_SEED=%llu)\n",
+                                     "\n*** fault in case %llu, %s, %s loops (rerun with TARNWICK_SEED=%llu)\n",
                                      static_cast<unsigned long long>(seed), routine, level,
                                      static_cast<unsigned long long>(seed));
     fault_note_length = length < 0 ? 0 : std::min(static_cast<std::size_t>(length), sizeof fault_note - 1);
 }
 
 Guarded_Case::Guarded_Case(const Image_Case& c) : case_(c) {
-    Case_Random random(c.seed ^ 0xC0FFEE5EEDull);
+    Random_Case random(c.seed ^ 0xC0FFEE5EEDull);
     make_buffer(index8_buffer_, c.index8_buffer_bits, random);
     make_buffer(rgb32_buffer_, c.rgb32_buffer_bits, random);
     make_mask(random);
     make_source(index8_source_, 1, random);
     make_source(rgb32_source_, 4, random);
-    for (std::uint8_t& entry : highlight_palette_) entry = static_cast<std::uint8_t>(random.next());
+    const std::vector<std::uint8_t> palette = random.bytes(256);
+    std::copy(palette.begin(), palette.end(), highlight_palette_);
 
     logger_ = std::make_unique<Logging_Renderer>(nullptr, VT_Int_XY{c.buffer_width, c.buffer_height},
                                                  VT_Color_System{1});
@@ -160,43 +148,37 @@ Guarded_Case::Guarded_Case(const Image_Case& c) : case_(c) {
 
 Guarded_Case::~Guarded_Case() { delete renderer_; }
 
-void Guarded_Case::make_buffer(Raster& raster, std::int32_t bits, Case_Random& random) {
+void Guarded_Case::make_buffer(Raster& raster, std::int32_t bits, Random_Case& random) {
     const auto row_length = static_cast<std::size_t>(case_.buffer_width) * static_cast<std::size_t>(bits / 8);
     raster.memory = std::make_unique<Guarded_Rows>(
         layout_of(case_.buffer_layout, static_cast<std::size_t>(case_.buffer_height), row_length));
     raster.view.assign(guarded_view(*raster.memory, case_.buffer_width, bits, case_.buffer_layout.negative_row_bytes));
-    for (std::size_t j = 0; j < static_cast<std::size_t>(case_.buffer_height); ++j)
-        for (std::size_t b = 0; b < row_length; ++b) raster.memory->row(j)[b] = static_cast<std::uint8_t>(random.next());
+    for (std::size_t j = 0; j < static_cast<std::size_t>(case_.buffer_height); ++j) {
+        const std::vector<std::uint8_t> bytes = random.bytes(row_length);
+        std::copy(bytes.begin(), bytes.end(), raster.memory->row(j));
+    }
     raster.initial = raster.memory->snapshot();
 }
 
-void Guarded_Case::make_mask(Case_Random& random) {
+void Guarded_Case::make_mask(Random_Case& random) {
     const auto row_length = static_cast<std::size_t>((case_.mask_width + 7) / 8);
     const auto rows = static_cast<std::size_t>(case_.mask_height);
     mask_.memory = std::make_unique<Guarded_Rows>(layout_of(case_.mask_layout, rows, row_length));
     mask_.view.assign(guarded_view(*mask_.memory, case_.mask_width, 1, case_.mask_layout.negative_row_bytes));
     for (std::size_t j = 0; j < rows; ++j) {
-        std::uint8_t* row = mask_.memory->row(j);
-        bool set = random.one_in(2);
-        for (std::size_t b = 0; b < row_length; ++b) {
-            switch (case_.mask_fill) {
-                case Mask_Fill::random_bits: row[b] = static_cast<std::uint8_t>(random.next()); break;
-                case Mask_Fill::all_set: row[b] = 0xFF; break;
-                case Mask_Fill::all_clear: row[b] = 0x00; break;
-                case Mask_Fill::runs:
-                    row[b] = 0;
-                    for (int bit = 0; bit < 8; ++bit) {
-                        if (random.one_in(10)) set = !set;
-                        if (set) row[b] = static_cast<std::uint8_t>(row[b] | (0x80u >> bit));
-                    }
-                    break;
-            }
+        std::vector<std::uint8_t> bytes;
+        switch (case_.mask_fill) {
+            case Mask_Fill::random_bits: bytes = random.bytes(row_length); break;
+            case Mask_Fill::all_set: bytes.assign(row_length, 0xFF); break;
+            case Mask_Fill::all_clear: bytes.assign(row_length, 0x00); break;
+            case Mask_Fill::runs: bytes = random.mask_bytes(row_length); break;
         }
+        std::copy(bytes.begin(), bytes.end(), mask_.memory->row(j));
     }
     mask_.initial = mask_.memory->snapshot();
 }
 
-void Guarded_Case::make_source(Source& source, int pixel_bytes, Case_Random& random) {
+void Guarded_Case::make_source(Source& source, int pixel_bytes, Random_Case& random) {
     const std::int64_t width = case_.width();
     const std::int64_t height = case_.height();
     source.image.start = case_.start;
@@ -212,7 +194,7 @@ void Guarded_Case::make_source(Source& source, int pixel_bytes, Case_Random& ran
     }
     if (width <= 0 || height <= 0 || k1 <= k0 || i1 <= i0) {
         // Nothing may be read: any access faults.
-        source.image.row_step = static_cast<std::int32_t>(random.between(-64, 64));
+        source.image.row_step = static_cast<std::int32_t>(between(random, -64, 64));
         source.image.pixels = Guarded_Rows::inaccessible();
         return;
     }
@@ -231,16 +213,15 @@ void Guarded_Case::make_source(Source& source, int pixel_bytes, Case_Random& ran
     const auto address = reinterpret_cast<std::uintptr_t>(first) -
                          static_cast<std::uintptr_t>(k0 * step + i0 * pixel_bytes);
     source.image.pixels = reinterpret_cast<const void*>(address);
+    const auto n = static_cast<std::size_t>(i1 - i0);
     for (std::size_t j = 0; j < rows; ++j) {
         std::uint8_t* row = source.memory->row(j);
-        bool drawable = random.one_in(2);
-        for (std::size_t b = 0; b < row_length; b += static_cast<std::size_t>(pixel_bytes)) {
-            if (pixel_bytes == 1) {
-                row[b] = index8_pixel(random, case_, drawable);
-            } else {
-                const VT_RGB32 p = rgb32_pixel(random, case_, drawable);
-                std::copy(&p.r, &p.r + 4, row + b);
-            }
+        if (pixel_bytes == 1) {
+            const std::vector<std::uint8_t> pixels = index8_row(random, case_, n);
+            std::copy(pixels.begin(), pixels.end(), row);
+        } else {
+            const std::vector<VT_RGB32> pixels = rgb32_row(random, case_, n);
+            std::memcpy(row, pixels.data(), n * sizeof(VT_RGB32));
         }
     }
     source.initial = source.memory->snapshot();

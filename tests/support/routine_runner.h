@@ -87,9 +87,9 @@ private:
         std::vector<std::uint8_t> initial;
     };
 
-    void make_buffer(Raster& raster, std::int32_t bits, Case_Random& random);
-    void make_mask(Case_Random& random);
-    void make_source(Source& source, int pixel_bytes, Case_Random& random);
+    void make_buffer(Raster& raster, std::int32_t bits, Random_Case& random);
+    void make_mask(Random_Case& random);
+    void make_source(Source& source, int pixel_bytes, Random_Case& random);
     const Raster& buffer_for(Routine routine) const noexcept;
     bool inputs_changed(const Source& source) const;
     std::string locate(const Raster& raster, std::size_t index) const;

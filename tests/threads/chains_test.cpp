@@ -7,12 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/guarded_cases.h"
+#include "support/random_cases.h"
 #include "vexa/loader.h"
 #include "vexa/vexa.h"
 
@@ -36,15 +37,21 @@ struct Shared_Inputs {
         driver->options.add(palette_option);
         driver->options.add(VT_Option(u"Color System", VT_Option_Enum::Renderer, std::int32_t{0}));
 
-        tarnwick_test::Case_Random random(99);
+        tarnwick::testing::Random_Case random(99);
         for (int n = 0; n < 6; ++n) {
             const bool rgb32 = n % 2 == 1;
-            const auto width = static_cast<std::int32_t>(random.between(1, 40));
-            const auto height = static_cast<std::int32_t>(random.between(1, 30));
+            const auto width = static_cast<std::int32_t>(1 + random.below(40));
+            const auto height = static_cast<std::int32_t>(1 + random.below(30));
             VT_Shared_Image image(VT_Image::create(width, height, rgb32 ? 32 : 8));
-            for (std::int32_t y = 0; y < height; ++y)
-                for (std::int32_t b = 0; b < image->row_bytes; ++b)
-                    image->rows[y][b] = rgb32 ? tarnwick_test::biased_index8(random, 255) : tarnwick_test::biased_index8(random, 245);
+            for (std::int32_t y = 0; y < height; ++y) {
+                if (rgb32) {
+                    const std::vector<VT_RGB32> row = random.rgb32_row(static_cast<std::size_t>(width));
+                    std::memcpy(image->rows[y], row.data(), row.size() * sizeof(VT_RGB32));
+                } else {
+                    const std::vector<std::uint8_t> row = random.index_row(static_cast<std::size_t>(width), 245);
+                    std::memcpy(image->rows[y], row.data(), row.size());
+                }
+            }
             (rgb32 ? rgb32_images : index8_images).push_back(image);
         }
         const std::vector<std::vector<VT_Contour_Point>> shapes[] = {
@@ -80,7 +87,7 @@ std::vector<std::uint8_t> run_chain(VX_Renderer_Function entry, const Shared_Inp
     VT_Renderer_Data* below = device.get();
     std::unique_ptr<VT_Renderer_Data> renderer(entry(&below));
     if (!renderer) return {};
-    tarnwick_test::Case_Random random(static_cast<std::uint64_t>(chain) + 1);
+    tarnwick::testing::Random_Case random(static_cast<std::uint64_t>(chain) + 1);
     set_option(*renderer, u"Use Mask", VT_Option_Value(chain % 4 < 2));
     renderer->establish_all();
 
@@ -96,8 +103,8 @@ std::vector<std::uint8_t> run_chain(VX_Renderer_Function entry, const Shared_Inp
         VT_Rendition rendition;
         if (!random.one_in(3)) rendition.clip_contours = VT_Contour_Set(inputs.contours[random.next() % inputs.contours.size()].get());
         if (random.one_in(3)) rendition.highlight_mode = 0;
-        const VT_DCI_Point start{static_cast<std::int32_t>(random.between(-8, Window_Width)),
-                                 static_cast<std::int32_t>(random.between(0, Window_Height + 8))};
+        const VT_DCI_Point start{static_cast<std::int32_t>(random.below(Window_Width + 9)) - 8,
+                                 static_cast<std::int32_t>(random.below(Window_Height + 9))};
         const VT_DCI_Point end{start.x + image->width - 1, start.y - image->height + 1};
         // The image's highest row first, each next row one row lower.
         const std::uint8_t* first_row = image->rows[image->height - 1];
