@@ -5,8 +5,9 @@
 // byte-for-byte comparison with the reference model (canary bytes and the
 // source and mask memory included).
 //
-// 100,000 cases in optimised builds (TARNWICK_CASES sets the number);
-// TARNWICK_SEED=n reruns case n alone.
+// 102,000 cases in optimised builds, so that the forwarders too see more
+// than 100,000 (TARNWICK_CASES sets the number); TARNWICK_SEED=n reruns case
+// n alone.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,7 +23,7 @@ namespace {
 class GuardPages : public testing::TestWithParam<int> {};
 
 TEST_P(GuardPages, WritersAndForwardersTouchNothingOutsideTheirRectangles) {
-    const Seed_Range seeds = shard_seeds(GetParam(), 100000);
+    const Seed_Range seeds = shard_seeds(GetParam(), 102000);
     if (seeds.count == 0) GTEST_SKIP() << "no case in this shard";
     const auto levels = offered_instruction_sets();
     const Level_Restorer restore_level;

@@ -3,10 +3,12 @@
 // colour buffer's memory for the writers, the calls on the next renderer
 // (points, row steps, pointers, pixels) for the forwarders.
 //
-// 200,000 cases per routine in optimised builds (TARNWICK_CASES sets the
-// number); TARNWICK_SEED=n reruns case n alone.
+// 205,000 cases in optimised builds, so that each routine, the forwarders
+// too, runs more than 200,000 (TARNWICK_CASES sets the number);
+// TARNWICK_SEED=n reruns case n alone.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 
 #include "raster/pixel_loops.h"
@@ -26,15 +28,16 @@ TEST_P(InstructionSetLevels, EveryWriterAndForwarderMatchesTheScalarLoops) {
     std::vector<tarnwick::Instruction_Set> levels = offered_instruction_sets();
     levels.erase(levels.begin());  // scalar, the reference
     if (levels.empty()) GTEST_SKIP() << "this build and CPU offer the scalar loops only";
-    const Seed_Range seeds = shard_seeds(GetParam(), 200000);
+    const Seed_Range seeds = shard_seeds(GetParam(), 205000);
     if (seeds.count == 0) GTEST_SKIP() << "no case in this shard";
     const Level_Restorer restore_level;
 
-    std::uint64_t compared = 0;
+    std::array<std::uint64_t, All_Routines.size()> runs{};
     int failures = 0;
     for (std::uint64_t seed = seeds.first; seed < seeds.first + seeds.count && failures < 10; ++seed) {
         Guarded_Case guarded(make_image_case(seed, Level_Case_Limits));
-        for (const Routine routine : All_Routines) {
+        for (std::size_t r = 0; r < All_Routines.size(); ++r) {
+            const Routine routine = All_Routines[r];
             if (!guarded.applies(routine)) continue;
             tarnwick::select_instruction_set_for_testing(tarnwick::Instruction_Set::scalar);
             note_running_case(seed, routine_name(routine), "scalar");
@@ -49,13 +52,13 @@ TEST_P(InstructionSetLevels, EveryWriterAndForwarderMatchesTheScalarLoops) {
                                   << " against scalar: " << difference;
                     ++failures;
                 }
-                ++compared;
             }
+            ++runs[r];
         }
     }
-    std::printf("%llu cases, %llu routine runs compared with scalar over %zu levels\n",
-                static_cast<unsigned long long>(seeds.count), static_cast<unsigned long long>(compared),
-                levels.size());
+    for (std::size_t r = 0; r < All_Routines.size(); ++r)
+        std::printf("%-32s %llu cases, each at %zu levels against scalar\n", routine_name(All_Routines[r]),
+                    static_cast<unsigned long long>(runs[r]), levels.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, InstructionSetLevels, testing::Range(0, Case_Shards));
