@@ -6,6 +6,7 @@
 // preset), no data race may be reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -138,6 +139,9 @@ TEST(Threads, IndependentChainsDrawAtOnceAsTheyDrawAlone) {
     for (int chain = 0; chain < Chains; ++chain) {
         alone.push_back(run_chain(entry, inputs, chain));
         ASSERT_FALSE(alone.back().empty());
+        // The device's buffer starts zeroed; the chain must have drawn into it.
+        EXPECT_NE(std::count(alone.back().begin(), alone.back().end(), 0), static_cast<std::ptrdiff_t>(alone.back().size()))
+            << "chain " << chain << " drew nothing";
     }
     for (int round = 0; round < 3; ++round) {
         std::vector<std::vector<std::uint8_t>> together(Chains);
