@@ -3,6 +3,7 @@
 
 #include "module/renderer.h"
 #include "raster/forwarding.h"
+#include "raster/highlight_pattern.h"
 #include "raster/next_renderer_calls.h"
 #include "raster/pixel_loops.h"
 #include "raster/runs.h"
@@ -69,8 +70,7 @@ void CTarnwick::forward_rgb32_highlighted(const VT_Rendition* rendition, const V
         for (std::int64_t segment = 0; segment < width; segment += Scratch_Row_Pixels) {
             const VT_RGB32* source = row + segment;
             const auto count = static_cast<std::size_t>(std::min<std::int64_t>(Scratch_Row_Pixels, width - segment));
-            // The forwarders' column counter starts one column left of start.x.
-            const std::uint32_t column_phase = (tarnwick::column_phase_at(start->x, segment) - 1u) & 31u;
+            const std::uint32_t column_phase = forwarder_column_phase(std::int64_t{start->x} + segment);
             loops.rgb32_row_substitute(source, scratch, count, row_word, column_phase);
             tarnwick::for_each_run(
                 count, Scratch_Row_Pixels,

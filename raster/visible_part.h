@@ -46,13 +46,14 @@ const Pixel* source_row(const Pixel* pixels, std::int64_t k, std::int32_t row_st
     return reinterpret_cast<const Pixel*>(reinterpret_cast<const std::uint8_t*>(pixels) + k * row_step);
 }
 
-// Pattern phases of image row k and pixel i, taken from the pattern origin as
-// if every row and pixel before them had been walked.
+// Pattern row word of image row k and writer column phase of pixel i, from
+// the pattern origin: those of device row origin.y - k and device column
+// first_column + i.
 inline std::uint32_t row_word_at(const VT_DCI_Point& origin, std::int64_t k) noexcept {
-    return Highlight_Pattern[(static_cast<std::uint32_t>(origin.y) - static_cast<std::uint32_t>(k)) & 31u];
+    return pattern_row_word(std::int64_t{origin.y} - k);
 }
 inline std::uint32_t column_phase_at(std::int32_t first_column, std::int64_t i) noexcept {
-    return (static_cast<std::uint32_t>(first_column) + static_cast<std::uint32_t>(i)) & 31u;
+    return writer_column_phase(std::int64_t{first_column} + i);
 }
 
 }  // namespace tarnwick

@@ -26,8 +26,11 @@ int Frame_Buffer_Mask::establish_configuration(std::int32_t width, std::int32_t 
     VT_Image* raster = VT_Image::create(width < 0 ? 0 : width, height < 0 ? 0 : height, 1, Mask_Row_Alignment);
     image.assign(raster);
     if (!raster) return -1;
-    for (std::int32_t row = 0; row < raster->height; ++row)
-        std::memset(raster->rows[row], 0xFF, static_cast<std::size_t>(raster->row_bytes));
+    // A raster without pixels has no storage to fill.
+    if (raster->row_bytes > 0) {
+        for (std::int32_t row = 0; row < raster->height; ++row)
+            std::memset(raster->rows[row], 0xFF, static_cast<std::size_t>(raster->row_bytes));
+    }
     return 0;
 }
 

@@ -7,6 +7,13 @@
 
 namespace {
 
+// The most storage one image may take, pixels and row table together. A
+// larger request answers null instead of reaching the allocator, which may
+// grant it lazily and fail only when the storage is touched.
+constexpr std::int64_t Max_Image_Bytes = std::int64_t{1} << 32;
+
+std::int64_t row_table_bytes(std::int32_t height) { return std::int64_t{height} * std::int64_t{sizeof(std::uint8_t*)}; }
+
 // The byte length of a row of `width` pixels, padded to `alignment`.
 std::optional<std::int64_t> padded_row_bytes(std::int32_t width, std::int32_t bits_per_pixel,
                                              std::int32_t alignment) {
@@ -31,7 +38,7 @@ VT_Image* VT_Image::create(std::int32_t width, std::int32_t height, std::int32_t
     const auto row_bytes = padded_row_bytes(width, bits_per_pixel, row_alignment);
     if (!row_bytes) return nullptr;
     const auto total = vexa_detail::checked_product(*row_bytes, height);
-    if (!total || *total > PTRDIFF_MAX / 2) return nullptr;
+    if (!total || *total > Max_Image_Bytes - row_table_bytes(height)) return nullptr;
 
     auto* image = new VT_Image;
     if (!image) return nullptr;
@@ -63,6 +70,7 @@ VT_Image* VT_Image::create_view(std::int32_t width, std::int32_t height, std::in
     const auto needed = padded_row_bytes(width, bits_per_pixel, 1);
     if (!needed || (row_bytes < 0 ? -static_cast<std::int64_t>(row_bytes) : row_bytes) < *needed) return nullptr;
     if (height > 0 && !highest_row) return nullptr;
+    if (row_table_bytes(height) > Max_Image_Bytes) return nullptr;
     auto* image = new VT_Image;
     if (!image) return nullptr;
     image->width = width;
@@ -94,6 +102,7 @@ VT_Counted* VT_Image::clone() const {
     VT_Image* copy = create(width, height, bits_per_pixel, 1);
     if (!copy) return nullptr;
     const std::size_t used = static_cast<std::size_t>((static_cast<std::int64_t>(width) * bits_per_pixel + 7) / 8);
+    if (used == 0) return copy;  // no storage behind the rows
     for (std::int32_t y = 0; y < height; ++y) std::memcpy(copy->rows[y], rows[y], used);
     return copy;
 }

@@ -12,12 +12,14 @@
 class VEXA_API VT_Image : public VT_Counted {
 public:
     // A zero-filled image with rows padded to a multiple of `row_alignment`
-    // bytes (a power of two), or null when its size overflows or storage is
-    // not available. Width or height 0 gives an image without pixels.
+    // bytes (a power of two), or null when its size overflows, its pixels and
+    // row table together take more than 4 GiB, or storage is not available.
+    // Width or height 0 gives an image without pixels.
     static VT_Image* create(std::int32_t width, std::int32_t height, std::int32_t bits_per_pixel,
                             std::int32_t row_alignment = 16);
     // An image over storage owned by the caller, which must outlive it:
-    // `highest_row` is the first byte of row height - 1. Null on failure.
+    // `highest_row` is the first byte of row height - 1. Null on failure (a
+    // row table over 4 GiB included).
     static VT_Image* create_view(std::int32_t width, std::int32_t height, std::int32_t bits_per_pixel,
                                  std::uint8_t* highest_row, std::int32_t row_bytes);
     ~VT_Image() override;

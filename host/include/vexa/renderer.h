@@ -28,8 +28,9 @@ private:
     std::int32_t buffer_depth_ = 0;
 };
 
-// The driver's object, shared by every renderer of a chain. Its options
-// include "Palette" (a VT_Palette_Data) and "Color System" (an int).
+// The driver's object, shared by every renderer of a chain. The host fills
+// its options; renderers look for "Palette" (a value made from a
+// VT_Palette_Data) and "Color System" (an int, 0 for the indexed system).
 class VEXA_API VT_Driver_Data : public VT_Counted {
 public:
     VT_Driver_Data() noexcept;

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "raster/rgb32_blend.h"
+#include "support/writer_reference.h"
+
+namespace tarnwick_test {
+namespace {
+
+struct Alpha_Case {
+    std::uint32_t source;
+    std::uint32_t destination;
+    std::uint32_t result;
+};
+
+// Written out by hand from the alpha rule: 255 copies all four bytes, 0
+// keeps the destination, anything between mixes each colour byte with
+// truncating division and leaves alpha 255.
+const Alpha_Case Alpha_Cases[] = {
+    {pack(0, 0, 255, 128), pack(255, 0, 0, 255), pack(127, 0, 128, 255)},
+    {pack(128, 128, 128, 128), pack(0, 0, 0, 0), pack(64, 64, 64, 255)},
+    {pack(255, 255, 255, 1), pack(0, 0, 0, 0), pack(1, 1, 1, 255)},
+    {pack(0, 0, 0, 254), pack(255, 255, 255, 0), pack(1, 1, 1, 255)},
+    // 128 / 255, 384 / 255 and 25400 / 255 truncate to 0, 1 and 99; rounding would give 1, 2 and 100.
+    {pack(1, 3, 0, 128), pack(0, 0, 200, 10), pack(0, 1, 99, 255)},
+    {pack(10, 20, 30, 0), pack(40, 50, 60, 70), pack(40, 50, 60, 70)},
+    {pack(10, 20, 30, 255), pack(40, 50, 60, 70), pack(10, 20, 30, 255)},
+    {pack(200, 100, 3, 255), pack(0, 0, 0, 0), pack(200, 100, 3, 255)},
+};
+
+TEST(AlphaRule, BlendRgb32PixelFollowsTheRule) {
+    for (const Alpha_Case& c : Alpha_Cases) {
+        VT_RGB32 destination = unpack(c.destination);
+        blend_rgb32_pixel(destination, unpack(c.source));
+        EXPECT_EQ(c.result, pack(destination)) << std::hex << "source 0x" << c.source << " over 0x" << c.destination;
+    }
+}
+
+TEST(AlphaRule, WriteRgb32BlendsEveryPixelOfARow) {
+    constexpr std::int32_t n = std::size(Alpha_Cases);
+    Guarded_Image buffer(n, 1, 32);
+    std::vector<std::uint32_t> source;
+    for (std::int32_t i = 0; i < n; ++i) {
+        buffer.set(i, 0, 4, Alpha_Cases[i].destination);
+        source.push_back(Alpha_Cases[i].source);
+    }
+    Writer_Rig rig(buffer.image());
+    rig.draw(Writer::rgb32, {0, 0}, {n - 1, 0}, 0, source.data());
+    for (std::int32_t i = 0; i < n; ++i) EXPECT_EQ(Alpha_Cases[i].result, buffer.get(i, 0, 4)) << "case " << i;
+    EXPECT_EQ(0u, buffer.damaged_guard_bytes());
+}
+
+// Every alpha between 1 and 254 with the colour bytes at their extremes:
+// white over black gives a * 255 / 255 = a, black over white 255 - a, both
+// exactly, so any rounding or approximate division shows.
+TEST(AlphaRule, EveryPartialAlphaMixesExactly) {
+    for (std::uint32_t a = 1; a <= 254; ++a) {
+        VT_RGB32 over_black = unpack(pack(0, 0, 0, 0));
+        blend_rgb32_pixel(over_black, unpack(pack(255, 255, 0, static_cast<std::uint8_t>(a))));
+        const auto aa = static_cast<std::uint8_t>(a);
+        const auto rest = static_cast<std::uint8_t>(255 - a);
+        EXPECT_EQ(pack(aa, aa, 0, 255), pack(over_black)) << "alpha " << a;
+        VT_RGB32 over_white = unpack(pack(255, 255, 255, 9));
+        blend_rgb32_pixel(over_white, unpack(pack(0, 255, 0, static_cast<std::uint8_t>(a))));
+        EXPECT_EQ(pack(rest, 255, rest, 255), pack(over_white)) << "alpha " << a;
+    }
+}
+
+// Highlighted drawing copies instead of blending: the named pixel is
+// complemented on the pattern and copied off it, alpha kept either way.
+TEST(AlphaRule, HighlightedRgb32NeverBlends) {
+    Guarded_Image buffer(32, 1, 32);
+    buffer.fill(4, [](std::int32_t, std::int32_t) { return pack(1, 2, 3, 4); });
+    std::vector<std::uint32_t> source(32, pack(48, 32, 16, 128));
+    source[5] = pack(9, 9, 9, 0);   // transparent: left alone
+    source[31] = pack(9, 9, 9, 0);  // transparent on the pattern: left alone
+    Writer_Rig rig(buffer.image());
+    rig.draw(Writer::rgb32_highlighted, {0, 0}, {31, 0}, 0, source.data());
+    EXPECT_EQ(pack(207, 223, 239, 128), buffer.get(0, 0, 4));  // row 0: columns 0 and 31 are on the pattern
+    for (std::int32_t x = 1; x < 31; ++x)
+        EXPECT_EQ(x == 5 ? pack(1, 2, 3, 4) : pack(48, 32, 16, 128), buffer.get(x, 0, 4)) << "column " << x;
+    EXPECT_EQ(pack(1, 2, 3, 4), buffer.get(31, 0, 4));
+}
+
+}  // namespace
+}  // namespace tarnwick_test

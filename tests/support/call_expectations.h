@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "support/recording_renderer.h"
+#include "vexa/vexa.h"
+
+namespace tarnwick_test {
+
+inline constexpr int Index8 = VT_Action::Draw_DCI_Index8_Image;
+inline constexpr int RGB32 = VT_Action::Draw_DCI_RGB32_Image;
+// The expected pixel pointer of a run passed from a scratch row.
+inline constexpr const void* Scratch = nullptr;
+
+// A call a test expects on a recording renderer. `pixels` Scratch stands for
+// a pointer into a scratch row: it must lie outside the source image.
+struct Expected_Call {
+    int slot;
+    VT_DCI_Point start;
+    VT_DCI_Point end;
+    std::int32_t row_step;
+    const void* pixels;
+    std::vector<std::vector<std::uint32_t>> rows;  // pixel values as the recorder reads them
+};
+
+// The source image a call's pixel pointer is compared against.
+struct Source_Bytes {
+    const void* first;
+    std::size_t size;
+};
+
+// Checks the recorded calls one for one against `expected`, each made on
+// `renderer` for `rendition`; every RGB32 call must carry 256 and the packing
+// 3, 0, 1, 2.
+void expect_calls(const std::vector<Recorded_Call>& calls, const std::vector<Expected_Call>& expected,
+                  const VT_Renderer_Data* renderer, const VT_Rendition* rendition, Source_Bytes source);
+
+// A pixel as the recorder reads an RGB32 pixel.
+std::uint32_t word(VT_RGB32 pixel);
+
+}  // namespace tarnwick_test

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarnwick_test {
+
+struct Program_Result {
+    int exit_code = -1;  // the exit status, or 128 + the signal that ended the program
+    std::string standard_output;
+    std::string standard_error;
+};
+
+// Runs `program` with `arguments`, in `working_directory` when one is given,
+// waits for it and returns what it wrote and how it ended.
+Program_Result run_program(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& working_directory = {});
+
+}  // namespace tarnwick_test

@@ -1,0 +1,485 @@
+#pragma once
+
+// White-box helpers for the colour-buffer writers: colour buffers and mask
+// rasters over storage fenced with guard bytes, a renderer rig, and a
+// per-pixel reference of what each writer stores, written from the drawing
+// rules on their own (it shares no code with the writers).
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "module/renderer.h"
+#include "support/recording_renderer.h"
+#include "vexa/vexa.h"
+
+namespace tarnwick_test {
+
+enum class Writer {
+    index8,
+    index8_highlighted,
+    index8_masked,
+    index8_masked_highlighted,
+    rgb32,
+    rgb32_highlighted,
+    rgb32_masked,
+    rgb32_masked_highlighted,
+};
+
+inline bool is_rgb32(Writer w) {
+    return w >= Writer::rgb32;
+}
+inline bool is_masked(Writer w) {
+    return w == Writer::index8_masked || w == Writer::index8_masked_highlighted || w == Writer::rgb32_masked ||
+           w == Writer::rgb32_masked_highlighted;
+}
+inline int pixel_bytes(Writer w) {
+    return is_rgb32(w) ? 4 : 1;
+}
+
+inline const char* writer_name(Writer w) {
+    switch (w) {
+        case Writer::index8: return "index8";
+        case Writer::index8_highlighted: return "index8_highlighted";
+        case Writer::index8_masked: return "index8_masked";
+        case Writer::index8_masked_highlighted: return "index8_masked_highlighted";
+        case Writer::rgb32: return "rgb32";
+        case Writer::rgb32_highlighted: return "rgb32_highlighted";
+        case Writer::rgb32_masked: return "rgb32_masked";
+        case Writer::rgb32_masked_highlighted: return "rgb32_masked_highlighted";
+    }
+    return "?";
+}
+
+inline constexpr Writer Unmasked_Writers[] = {Writer::index8, Writer::index8_highlighted, Writer::rgb32,
+                                              Writer::rgb32_highlighted};
+inline constexpr Writer Masked_Writers[] = {Writer::index8_masked, Writer::index8_masked_highlighted,
+                                            Writer::rgb32_masked, Writer::rgb32_masked_highlighted};
+
+// ---------------------------------------------------------------------------
+// Pixels
+
+// A VT_RGB32 as the 32-bit value of its four bytes, byte 0 lowest.
+inline std::uint32_t pack(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t alpha) {
+    return std::uint32_t{b0} | std::uint32_t{b1} << 8 | std::uint32_t{b2} << 16 | std::uint32_t{alpha} << 24;
+}
+inline std::uint32_t pack(VT_RGB32 p) {
+    return pack(p.r, p.g, p.b, p.a);
+}
+inline VT_RGB32 unpack(std::uint32_t v) {
+    return VT_RGB32{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+                    static_cast<std::uint8_t>(v >> 24)};
+}
+inline std::uint8_t byte_of(std::uint32_t v, int k) {
+    return static_cast<std::uint8_t>(v >> (8 * k));
+}
+
+// Deterministic scrambled values for test content.
+inline std::uint32_t scramble(std::uint64_t a, std::uint64_t b = 0, std::uint64_t c = 0) {
+    std::uint64_t h =
+        a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full ^ c * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return static_cast<std::uint32_t>(h);
+}
+
+// An RGB32 test colour whose alpha is drawn from 0, 255 and values between,
+// so every case of the alpha rule turns up.
+inline std::uint32_t test_rgb32(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+    static constexpr std::uint8_t alphas[] = {0, 255, 128, 1, 254, 77, 255, 200};
+    const std::uint32_t h = scramble(a, b, c);
+    return (h & 0x00FFFFFFu) | std::uint32_t{alphas[(h >> 24) & 7u]} << 24;
+}
+
+// `count` source pixels of `bytes` bytes each (an index, or a packed
+// VT_RGB32) one after another; pixel p is value(p).
+inline std::vector<std::uint8_t> source_bytes(std::size_t count, int bytes,
+                                              const std::function<std::uint32_t(std::size_t)>& value) {
+    std::vector<std::uint8_t> out(count * static_cast<std::size_t>(bytes));
+    for (std::size_t p = 0; p < count; ++p) {
+        const std::uint32_t v = value(p);
+        std::memcpy(out.data() + p * static_cast<std::size_t>(bytes), &v, static_cast<std::size_t>(bytes));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// The rules, pixel by pixel
+
+inline std::uint32_t low5(std::int64_t v) {
+    return static_cast<std::uint32_t>(v) & 31u;
+}
+
+// Image pixel i of image row k is on the pattern when its column phase c and
+// row phase r satisfy c == r or c == 31 - r. The column phase starts at the
+// origin's x on every row and goes up by one per pixel; the row phase starts
+// at the origin's y and goes down by one per row.
+inline bool on_pattern(VT_DCI_Point origin, std::int64_t i, std::int64_t k) {
+    const std::uint32_t c = low5(std::int64_t{origin.x} + i);
+    const std::uint32_t r = low5(std::int64_t{origin.y} - k);
+    return c == r || c == 31 - r;
+}
+
+// The alpha rule: 255 copies, 0 keeps, between mixes the colour bytes with
+// truncating division and makes alpha 255.
+inline std::uint32_t reference_blend(std::uint32_t destination, std::uint32_t source) {
+    const std::uint32_t a = byte_of(source, 3);
+    if (a == 255) return source;
+    if (a == 0) return destination;
+    std::uint8_t mixed[3];
+    for (int k = 0; k < 3; ++k)
+        mixed[k] = static_cast<std::uint8_t>((byte_of(source, k) * a + byte_of(destination, k) * (255 - a)) / 255);
+    return pack(mixed[0], mixed[1], mixed[2], 255);
+}
+
+inline std::uint32_t complement_colour(std::uint32_t p) {
+    return pack(static_cast<std::uint8_t>(255 - byte_of(p, 0)), static_cast<std::uint8_t>(255 - byte_of(p, 1)),
+                static_cast<std::uint8_t>(255 - byte_of(p, 2)), byte_of(p, 3));
+}
+
+// What writer w leaves in a destination pixel holding d, for source pixel
+// value v (an index or a packed VT_RGB32), given the pattern and mask bits.
+inline std::uint32_t reference_pixel(Writer w, std::uint32_t v, std::uint32_t d, bool pattern, bool mask_set,
+                                     std::int32_t magic, const std::uint8_t* palette) {
+    switch (w) {
+        case Writer::index8: return static_cast<std::int64_t>(v) == magic ? d : v;
+        case Writer::index8_highlighted:
+            if (static_cast<std::int64_t>(v) == magic) return d;
+            return pattern ? palette[v] : v;
+        case Writer::index8_masked:
+            if (mask_set || static_cast<std::int64_t>(v) == magic) return d;
+            return v;
+        case Writer::index8_masked_highlighted:
+            if (static_cast<std::int64_t>(v) == magic) return d;
+            return (mask_set || pattern) ? palette[v] : v;
+        case Writer::rgb32: return reference_blend(d, v);
+        case Writer::rgb32_highlighted:
+            if (byte_of(v, 3) == 0) return d;
+            return pattern ? complement_colour(v) : v;
+        case Writer::rgb32_masked:
+            if (mask_set || byte_of(v, 3) == 0) return d;
+            return v;
+        case Writer::rgb32_masked_highlighted:
+            if (mask_set || byte_of(v, 3) == 0) return d;
+            return pattern ? complement_colour(v) : v;
+    }
+    return d;
+}
+
+// The highlight palette the tests give the renderer: every index maps
+// elsewhere, so a palette store shows.
+inline std::uint8_t test_palette_entry(int v) {
+    return static_cast<std::uint8_t>(v ^ 0xA3);
+}
+inline const std::uint8_t* test_palette() {
+    static const auto table = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (int v = 0; v < 256; ++v) t[static_cast<std::size_t>(v)] = test_palette_entry(v);
+        return t;
+    }();
+    return table.data();
+}
+
+// One draw call as the reference sees it. Image row k is device row
+// start.y - k and starts row_step * k bytes after pixels; its pixel i is
+// device column start.x + i.
+struct Reference_Draw {
+    Writer writer = Writer::index8;
+    VT_DCI_Point start{0, 0};
+    VT_DCI_Point end{0, 0};
+    std::int32_t row_step = 0;
+    const void* pixels = nullptr;
+    VT_DCI_Point origin{0, 0};  // pattern origin
+    std::int32_t magic = 245;
+    const std::uint8_t* palette = test_palette();
+    // The mask bit of device pixel (x, y); only read for masked writers.
+    std::function<bool(std::int64_t, std::int64_t)> mask_bit;
+
+    bool covers(std::int64_t x, std::int64_t y) const {
+        return x >= start.x && x <= end.x && y <= start.y && y >= end.y;
+    }
+    // The value device pixel (x, y) ends with when it held d and the writer
+    // may store into it.
+    std::uint32_t apply(std::int64_t x, std::int64_t y, std::uint32_t d) const {
+        if (!covers(x, y)) return d;
+        const std::int64_t k = std::int64_t{start.y} - y;
+        const std::int64_t i = x - start.x;
+        const int bytes = pixel_bytes(writer);
+        // Address arithmetic in integers: the far-source cases place pixels
+        // far before the bytes actually read.
+        const std::uintptr_t at =
+            reinterpret_cast<std::uintptr_t>(pixels) + static_cast<std::uintptr_t>(k * row_step + i * bytes);
+        std::uint32_t v = 0;
+        std::memcpy(&v, reinterpret_cast<const void*>(at), static_cast<std::size_t>(bytes));
+        const bool masked = is_masked(writer) && mask_bit(x, y);
+        return reference_pixel(writer, v, d, on_pattern(origin, i, k), masked, magic, palette);
+    }
+};
+
+// A reference of a draw with the start point as pattern origin.
+inline Reference_Draw reference_draw(Writer w, VT_DCI_Point start, VT_DCI_Point end, std::int32_t row_step,
+                                     const void* pixels) {
+    Reference_Draw r;
+    r.writer = w;
+    r.start = start;
+    r.end = end;
+    r.origin = start;
+    r.row_step = row_step;
+    r.pixels = pixels;
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Colour buffers
+
+inline constexpr std::uint8_t Guard_Byte = 0xA5;
+
+// A colour buffer of width x height pixels of bits_per_pixel bits over
+// storage the test owns: guard bytes before and after, padding bytes at the
+// end of every row, all holding Guard_Byte. Rows are stored highest first
+// (positive row_bytes) or lowest first (negative row_bytes).
+class Guarded_Image {
+public:
+    Guarded_Image(std::int32_t width, std::int32_t height, std::int32_t bits_per_pixel, bool highest_first = true,
+                  std::int32_t padding = 3, std::int32_t guard = 64)
+        : width_(width),
+          height_(height),
+          row_length_(static_cast<std::size_t>(width) * static_cast<std::size_t>(bits_per_pixel) / 8),
+          stride_(row_length_ + static_cast<std::size_t>(padding)),
+          guard_(static_cast<std::size_t>(guard)),
+          storage_(2 * guard_ + stride_ * static_cast<std::size_t>(height), Guard_Byte) {
+        const std::size_t highest =
+            highest_first ? guard_ : guard_ + stride_ * static_cast<std::size_t>(height > 0 ? height - 1 : 0);
+        const std::int32_t row_bytes = static_cast<std::int32_t>(highest_first ? stride_ : -stride_);
+        image_.assign(VT_Image::create_view(width, height, bits_per_pixel, storage_.data() + highest, row_bytes));
+    }
+
+    VT_Image* image() const { return image_.get(); }
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+
+    // Byte offset of row y in storage, computed from the layout, not from
+    // the image's rows table.
+    std::size_t row_offset(std::int32_t y) const {
+        return image_->row_bytes > 0 ? guard_ + stride_ * static_cast<std::size_t>(height_ - 1 - y)
+                                     : guard_ + stride_ * static_cast<std::size_t>(y);
+    }
+
+    // Pixel (x, y) as `bytes` bytes (1 or 4), read little-endian.
+    std::uint32_t get(std::int32_t x, std::int32_t y, int bytes) const {
+        std::uint32_t v = 0;
+        std::memcpy(&v, storage_.data() + row_offset(y) + static_cast<std::size_t>(x * bytes),
+                    static_cast<std::size_t>(bytes));
+        return v;
+    }
+    void set(std::int32_t x, std::int32_t y, int bytes, std::uint32_t v) {
+        std::memcpy(storage_.data() + row_offset(y) + static_cast<std::size_t>(x * bytes), &v,
+                    static_cast<std::size_t>(bytes));
+    }
+    // Every pixel of `bytes` bytes that the rows hold, row-major from row 0.
+    std::int32_t columns(int bytes) const {
+        return static_cast<std::int32_t>(row_length_ / static_cast<std::size_t>(bytes));
+    }
+    std::vector<std::uint32_t> pixels(int bytes) const {
+        std::vector<std::uint32_t> out;
+        for (std::int32_t y = 0; y < height_; ++y)
+            for (std::int32_t x = 0; x < columns(bytes); ++x) out.push_back(get(x, y, bytes));
+        return out;
+    }
+    void fill(int bytes, const std::function<std::uint32_t(std::int32_t, std::int32_t)>& value) {
+        for (std::int32_t y = 0; y < height_; ++y)
+            for (std::int32_t x = 0; x < columns(bytes); ++x) set(x, y, bytes, value(x, y));
+    }
+
+    // How many guard and padding bytes no longer hold Guard_Byte.
+    std::size_t damaged_guard_bytes() const {
+        std::size_t damaged = 0;
+        for (std::size_t at = 0; at < storage_.size(); ++at) {
+            const bool in_row = at >= guard_ && at < storage_.size() - guard_ && (at - guard_) % stride_ < row_length_;
+            if (!in_row && storage_[at] != Guard_Byte) ++damaged;
+        }
+        return damaged;
+    }
+
+private:
+    std::int32_t width_;
+    std::int32_t height_;
+    std::size_t row_length_;
+    std::size_t stride_;
+    std::size_t guard_;
+    std::vector<std::uint8_t> storage_;
+    VT_Shared_Image image_;
+};
+
+// ---------------------------------------------------------------------------
+// Mask rasters
+
+// A 1-bit mask raster of width x height bits over storage the test owns, bit
+// x of row y in byte x / 8 counted from the most significant bit. Rows are
+// stored highest first (positive row_bytes) or lowest first (negative).
+// Every bit starts clear, and so do the padding bytes past each row's last
+// bit and the guard bytes around the raster: a writer that read bits past
+// the raster would store pixels it must not.
+class Mask_Raster {
+public:
+    Mask_Raster(std::int32_t width, std::int32_t height, bool highest_first = true, std::int32_t padding = 2)
+        : width_(width),
+          height_(height),
+          stride_(static_cast<std::size_t>((width + 7) / 8 + padding)),
+          storage_(2 * Guard + stride_ * static_cast<std::size_t>(height), 0x00),
+          highest_first_(highest_first) {}
+
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    std::int32_t row_bytes() const { return static_cast<std::int32_t>(highest_first_ ? stride_ : -stride_); }
+    std::uint8_t* row(std::int32_t y) {
+        return storage_.data() + Guard + stride_ * static_cast<std::size_t>(highest_first_ ? height_ - 1 - y : y);
+    }
+    void set_bit(std::int32_t x, std::int32_t y, bool set) {
+        std::uint8_t& b = row(y)[x / 8];
+        const auto bit = static_cast<std::uint8_t>(0x80u >> (x % 8));
+        b = static_cast<std::uint8_t>(set ? (b | bit) : (b & ~bit));
+    }
+    void fill(const std::function<bool(std::int32_t, std::int32_t)>& bit) {
+        for (std::int32_t y = 0; y < height_; ++y)
+            for (std::int32_t x = 0; x < width_; ++x) set_bit(x, y, bit(x, y));
+    }
+    // A view image over the raster, for a Frame_Buffer_Mask.
+    VT_Image* make_image() {
+        std::uint8_t* highest = height_ > 0 ? row(height_ - 1) : storage_.data() + Guard;
+        return VT_Image::create_view(width_, height_, 1, highest, row_bytes());
+    }
+
+private:
+    static constexpr std::size_t Guard = 64;
+    std::int32_t width_;
+    std::int32_t height_;
+    std::size_t stride_;
+    std::vector<std::uint8_t> storage_;
+    bool highest_first_;
+};
+
+// Puts a new mask with `image` (which may be null) at the head of `cache`,
+// keyed by `key`; the cache owns and deletes it.
+inline Frame_Buffer_Mask* push_mask(Mask_Cache_Data& cache, VT_Image* image, std::int32_t key = 0) {
+    auto* mask = new Frame_Buffer_Mask;
+    mask->image.assign(image);
+    mask->contour_key = key;
+    mask->next = cache.head;
+    if (cache.head)
+        cache.head->prev = mask;
+    else
+        cache.tail = mask;
+    cache.head = mask;
+    ++cache.mask_count;
+    return mask;
+}
+
+// ---------------------------------------------------------------------------
+// A renderer over a recording renderer, with its members set by hand.
+
+struct Writer_Rig {
+    explicit Writer_Rig(VT_Image* buffer = nullptr) {
+        renderer.color_buffer.assign(buffer);
+        std::memcpy(renderer.highlight_palette, test_palette(), 256);
+        renderer.highlight_palette_ready = true;
+    }
+
+    // Makes the renderer use a cache of its own, empty.
+    Mask_Cache_Data& use_cache() {
+        renderer.mask_cache.assign(new Mask_Cache_Data);
+        return *renderer.mask_cache;
+    }
+
+    void draw(Writer w, VT_DCI_Point start, VT_DCI_Point end, std::int32_t row_step, const void* pixels,
+              VT_DCI_Point origin) {
+        const auto* index8 = static_cast<const std::uint8_t*>(pixels);
+        const auto* rgb32 = static_cast<const VT_RGB32*>(pixels);
+        CTarnwick& r = renderer;
+        switch (w) {
+            case Writer::index8: r.write_index8(&rendition, &start, &end, row_step, index8); break;
+            case Writer::index8_highlighted:
+                r.write_index8_highlighted(&rendition, &start, &end, row_step, index8, &origin);
+                break;
+            case Writer::index8_masked: r.write_index8_masked(&rendition, &start, &end, row_step, index8); break;
+            case Writer::index8_masked_highlighted:
+                r.write_index8_masked_highlighted(&rendition, &start, &end, row_step, index8, &origin);
+                break;
+            case Writer::rgb32: r.write_rgb32(&rendition, &start, &end, row_step, rgb32); break;
+            case Writer::rgb32_highlighted:
+                r.write_rgb32_highlighted(&rendition, &start, &end, row_step, rgb32, &origin);
+                break;
+            case Writer::rgb32_masked: r.write_rgb32_masked(&rendition, &start, &end, row_step, rgb32); break;
+            case Writer::rgb32_masked_highlighted:
+                r.write_rgb32_masked_highlighted(&rendition, &start, &end, row_step, rgb32, &origin);
+                break;
+        }
+    }
+    // A draw with the start point as pattern origin, as the handlers call.
+    void draw(Writer w, VT_DCI_Point start, VT_DCI_Point end, std::int32_t row_step, const void* pixels) {
+        draw(w, start, end, row_step, pixels, start);
+    }
+
+    Recording_Renderer below{nullptr, VT_Int_XY{0, 0}, VT_Color_System{0}};
+    VT_Renderer_Data* below_pointer = &below;
+    CTarnwick renderer{&below_pointer};
+    VT_Rendition rendition;
+};
+
+// ---------------------------------------------------------------------------
+// Comparing pixels
+
+// "" when equal, else the first differing pixel of two row-major pixel lists
+// of `columns` per row.
+inline std::string first_difference(const std::vector<std::uint32_t>& actual,
+                                    const std::vector<std::uint32_t>& expected, std::int32_t columns) {
+    if (actual.size() != expected.size()) return "sizes differ";
+    for (std::size_t at = 0; at < actual.size(); ++at) {
+        if (actual[at] == expected[at]) continue;
+        std::ostringstream out;
+        out << "pixel (" << at % static_cast<std::size_t>(columns) << ", " << at / static_cast<std::size_t>(columns)
+            << "): got 0x" << std::hex << actual[at] << ", expected 0x" << expected[at];
+        return out.str();
+    }
+    return "";
+}
+
+// What `buffer`, holding `before`, must hold after `draw`, when the writer
+// may store only into pixels for which `storable` holds (every pixel by
+// default).
+inline std::vector<std::uint32_t> reference_result(
+    const Reference_Draw& draw, const Guarded_Image& buffer, const std::vector<std::uint32_t>& before,
+    const std::function<bool(std::int32_t, std::int32_t)>& storable = [](std::int32_t, std::int32_t) { return true; }) {
+    const int bytes = pixel_bytes(draw.writer);
+    const std::int32_t columns = buffer.columns(bytes);
+    std::vector<std::uint32_t> out = before;
+    for (std::int32_t y = 0; y < buffer.height(); ++y)
+        for (std::int32_t x = 0; x < columns; ++x) {
+            std::uint32_t& p =
+                out[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)];
+            if (storable(x, y)) p = draw.apply(x, y, p);
+        }
+    return out;
+}
+
+// Draws `draw` through the rig's renderer (with draw.magic as its magic
+// colour) and checks every pixel of `buffer` against the reference, and the
+// guard bytes.
+inline void check_draw(Writer_Rig& rig, const Guarded_Image& buffer, const Reference_Draw& draw) {
+    const int bytes = pixel_bytes(draw.writer);
+    const std::vector<std::uint32_t> before = buffer.pixels(bytes);
+    rig.renderer.magic_color = draw.magic;
+    rig.draw(draw.writer, draw.start, draw.end, draw.row_step, draw.pixels, draw.origin);
+    EXPECT_EQ("",
+              first_difference(buffer.pixels(bytes), reference_result(draw, buffer, before), buffer.columns(bytes)));
+    EXPECT_EQ(0u, buffer.damaged_guard_bytes());
+}
+
+}  // namespace tarnwick_test

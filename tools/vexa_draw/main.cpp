@@ -1,0 +1,30 @@
+// vexa-draw: draws a scene through the renderer module, loaded from its file
+// as a host loads it, and writes the output device's buffer as a PNG file.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "vexa_draw/module_path.h"
+#include "vexa_draw/run.h"
+
+int main(int argc, char** argv) {
+    vexa_draw::Run_Options options;
+    options.module_path = vexa_draw::default_module_path();
+
+    CLI::App app("Draws the images of a scene through the renderer module and writes the picture as a PNG file.",
+                 "vexa-draw");
+    std::string scene_path;
+    std::string trace_path;
+    app.add_option("SCENE", scene_path, "the scene to draw, a JSON file (default: the built-in scene)");
+    app.add_option("-o,--output", options.output_path, "the PNG file to write")->capture_default_str();
+    app.add_option("--trace", trace_path,
+                   "also write a JSON line for every call that reaches the output device's DCI image actions");
+    app.add_option("--module", options.module_path, "the renderer module file to load")->capture_default_str();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error);
+    }
+    if (app.count("SCENE")) options.scene_path = scene_path;
+    if (app.count("--trace")) options.trace_path = trace_path;
+    return vexa_draw::run(options, std::cerr);
+}

@@ -1,0 +1,87 @@
+#include "vexa_draw/png_writer.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace vexa_draw {
+namespace {
+
+struct Png_Failure {
+    char message[256];
+};
+
+[[noreturn]] void on_png_error(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<Png_Failure*>(png_get_error_ptr(png));
+    std::snprintf(failure->message, sizeof failure->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+// libpng leaves by longjmp on error, so nothing here needs a destructor.
+bool write_png_stream(std::FILE* file, const VT_Image& buffer, bool indexed, const png_color* colors,
+                      Png_Failure& failure) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
+    if (!png) {
+        std::snprintf(failure.message, sizeof failure.message, "libpng could not start");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::snprintf(failure.message, sizeof failure.message, "libpng could not start");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(buffer.width), static_cast<png_uint_32>(buffer.height), 8,
+                 indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (indexed) png_set_PLTE(png, info, colors, 256);
+    png_write_info(png, info);
+    // PNG rows run top down, device rows bottom up.
+    for (std::int32_t r = 0; r < buffer.height; ++r) png_write_row(png, buffer.rows[buffer.height - 1 - r]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool write_png(const std::string& path, const VT_Image& buffer, Color_System color_system,
+               const std::array<VT_RGB32, 256>& palette, std::string& error) {
+    const bool indexed = color_system == Color_System::indexed;
+    if (buffer.bits_per_pixel != (indexed ? 8 : 32) || buffer.width <= 0 || buffer.height <= 0) {
+        error = path + ": the output buffer is not a picture of this colour system";
+        return false;
+    }
+    png_color colors[256];
+    for (int i = 0; i < 256; ++i) colors[i] = {palette[i].r, palette[i].g, palette[i].b};
+
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    Png_Failure failure{};
+    bool written = write_png_stream(file, buffer, indexed, colors, failure);
+    if (!written) error = path + ": " + failure.message;
+    if (std::fflush(file) != 0 || std::ferror(file)) {
+        if (written) error = path + ": " + std::strerror(errno);
+        written = false;
+    }
+    if (std::fclose(file) != 0 && written) {
+        error = path + ": " + std::strerror(errno);
+        written = false;
+    }
+    if (!written) std::remove(path.c_str());
+    return written;
+}
+
+}  // namespace vexa_draw

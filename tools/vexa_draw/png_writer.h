@@ -1,0 +1,19 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "vexa/color.h"
+#include "vexa/image.h"
+#include "vexa_draw/scene.h"
+
+namespace vexa_draw {
+
+// Writes an output buffer as a PNG file, the highest device row at the top:
+// rgb32 as 8-bit RGBA, indexed as an 8-bit palette image whose PLTE holds the
+// 256 colours of `palette` (no transparency chunk). On failure returns false
+// with the reason in `error`, and leaves no file behind.
+bool write_png(const std::string& path, const VT_Image& buffer, Color_System color_system,
+               const std::array<VT_RGB32, 256>& palette, std::string& error);
+
+}  // namespace vexa_draw

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vexa_draw/scene.h"
+
+namespace vexa_draw {
+
+// What is wrong with a scene, and where.
+struct Scene_Error {
+    std::string place;    // a path such as draws[3].rgb32[2], or "(top level)"
+    std::string problem;
+};
+
+// The one line that reports `error` in the scene read from `source`.
+std::string error_line(std::string_view source, const Scene_Error& error);
+
+// Reads and checks a whole scene document into `scene`, handing each draw to
+// `sink` (when given) as soon as it has been read and checked. The keys of
+// the scene may follow its draws in the document, so the scene is good only
+// when the whole document has been read without error: read a document once
+// without a sink to check it, then again with one to draw it.
+//
+// `checked`, the scene of an earlier read of the same document, makes the
+// reader check clip names against its clips as each draw is read, so the
+// sink never sees an unknown clip even if the document changed in between.
+//
+// Memory stays proportional to the largest image (only while a sink is
+// given), the clips and the palette; every limit is checked before the data
+// it bounds is stored.
+std::optional<Scene_Error> read_scene(std::string_view text, Scene& scene, Draw_Sink* sink = nullptr,
+                                      const Scene* checked = nullptr);
+std::optional<Scene_Error> read_scene(std::istream& in, Scene& scene, Draw_Sink* sink = nullptr,
+                                      const Scene* checked = nullptr);
+
+}  // namespace vexa_draw
