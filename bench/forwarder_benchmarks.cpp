@@ -12,6 +12,7 @@
 
 #include "image_job.h"
 #include "raster/forwarding.h"
+#include "raster/highlight_pattern.h"
 #include "raster/next_renderer_calls.h"
 #include "raster/runs.h"
 #include "targets.h"
@@ -60,7 +61,7 @@ void index8_highlighted_at(const Pixel_Loops& loops, CTarnwick& self, const Imag
         for (std::int64_t segment = 0; segment < job.size.width; segment += Scratch_Row_Pixels) {
             const std::uint8_t* source = row + segment;
             const auto count = static_cast<std::size_t>(std::min<std::int64_t>(Scratch_Row_Pixels, job.size.width - segment));
-            const std::uint32_t column_phase = (tarnwick::column_phase_at(job.start.x, segment) - 1u) & 31u;
+            const std::uint32_t column_phase = forwarder_column_phase(std::int64_t{job.start.x} + segment);
             loops.index8_row_substitute(source, scratch, count, row_word, column_phase, self.highlight_palette);
             tarnwick::for_each_run(
                 count, Scratch_Row_Pixels,
@@ -108,7 +109,7 @@ void rgb32_highlighted_at(const Pixel_Loops& loops, CTarnwick& self, const Image
         for (std::int64_t segment = 0; segment < job.size.width; segment += Scratch_Row_Pixels) {
             const VT_RGB32* source = row + segment;
             const auto count = static_cast<std::size_t>(std::min<std::int64_t>(Scratch_Row_Pixels, job.size.width - segment));
-            const std::uint32_t column_phase = (tarnwick::column_phase_at(job.start.x, segment) - 1u) & 31u;
+            const std::uint32_t column_phase = forwarder_column_phase(std::int64_t{job.start.x} + segment);
             loops.rgb32_row_substitute(source, scratch, count, row_word, column_phase);
             tarnwick::for_each_run(
                 count, Scratch_Row_Pixels,
