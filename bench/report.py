@@ -15,6 +15,7 @@ loops are held to.
 
 import argparse
 import json
+import statistics
 import sys
 
 LEVELS = ["scalar", "sse2", "sse41", "avx2"]
@@ -60,13 +61,14 @@ class Result:
 def load(path):
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
-    medians, samples = {}, {}
+    medians, samples, times = {}, {}, {}
     for entry in data.get("benchmarks", []):
         if entry.get("run_type") == "aggregate":
             if entry.get("aggregate_name") == "median":
                 medians[entry["run_name"]] = Result(entry)
         else:
             samples.setdefault(entry["run_name"], entry)
+            times.setdefault(entry["run_name"], []).append(entry["real_time"])
     results = {}
     for name, entry in samples.items():
         results[name] = medians.get(name) or Result(entry)
@@ -77,12 +79,25 @@ def load(path):
         parts = name.split("/")
         if len(parts) == 4:
             table[tuple(parts)] = result
-    return data.get("context", {}), table, repetitions_of(data)
+    return data.get("context", {}), table, Spread(times)
 
 
-def repetitions_of(data):
-    counts = [e.get("repetitions", 1) for e in data.get("benchmarks", [])]
-    return max(counts) if counts else 0
+class Spread:
+    """How far the repetitions of each benchmark scatter: the coefficient of
+    variation (standard deviation over mean) of their times."""
+
+    def __init__(self, times):
+        self.repetitions = max((len(t) for t in times.values()), default=0)
+        self.variations = sorted(statistics.pstdev(t) / statistics.mean(t) for t in times.values()
+                                 if len(t) > 1 and statistics.mean(t) > 0)
+
+    def describe(self):
+        if not self.variations:
+            return "one sample per benchmark"
+        median = self.variations[len(self.variations) // 2]
+        return (f"{self.repetitions} repetitions, randomly interleaved; medians. Coefficient of variation of the "
+                f"repetitions: {100 * median:.0f} % for the median benchmark, {100 * self.variations[-1]:.0f} % "
+                f"at worst")
 
 
 def number(x):
@@ -111,10 +126,10 @@ def header(cells):
 
 
 class Report:
-    def __init__(self, context, results, repetitions):
+    def __init__(self, context, results, spread):
         self.context = context
         self.results = results
-        self.repetitions = repetitions
+        self.spread = spread
         self.levels = [lv for lv in LEVELS if any(k[3] == lv for k in results)]
         self.checks = []
 
@@ -249,7 +264,7 @@ class Report:
             f"{c.get('pixman_version', '?')}",
             f"- Levels offered: {c.get('tarnwick_levels', '?')}; chosen at run time: "
             f"{c.get('tarnwick_selected_level', '?')}",
-            f"- Run: {c.get('date', '?')}, {self.repetitions} repetition(s), randomly interleaved; medians",
+            f"- Run: {c.get('date', '?')}, {self.spread.describe()}",
         ]
         if "peak_rss_kib" in c:
             lines.append(f"- Peak memory of the benchmark (ru_maxrss): {int(c['peak_rss_kib']) / 1024:.0f} MiB")
@@ -371,10 +386,10 @@ def main():
     parser.add_argument("results", help="JSON written by tarnwick_bench --benchmark_out")
     parser.add_argument("--readme", help=f"Markdown file whose part between {BEGIN} and {END} is replaced")
     args = parser.parse_args()
-    context, results, repetitions = load(args.results)
+    context, results, spread = load(args.results)
     if not results:
         sys.exit(f"{args.results}: no benchmark results")
-    text = Report(context, results, repetitions).markdown()
+    text = Report(context, results, spread).markdown()
     if args.readme:
         replace_section(args.readme, text)
     else:
