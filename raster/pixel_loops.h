@@ -82,6 +82,11 @@ Instruction_Set selected_instruction_set() noexcept;
 // and benchmarks.
 const Pixel_Loops* pixel_loops_for(Instruction_Set level) noexcept;
 const char* instruction_set_name(Instruction_Set level) noexcept;
+// The cap that a TARNWICK_ISA setting names (no cap for null or a name it
+// does not know), and the best level up to a cap that this CPU and build
+// offer: how pixel_loops chooses, for tests.
+Instruction_Set instruction_set_cap(const char* setting) noexcept;
+Instruction_Set best_instruction_set(Instruction_Set cap) noexcept;
 
 // The plain loops, the reference every other level must equal byte for byte.
 extern const Pixel_Loops scalar_pixel_loops;

@@ -83,10 +83,13 @@ int draw(const Run_Options& options, std::ostream& messages) {
         chain->device().set_observer(&*trace);
     }
 
-    // The second read draws; the clips of the first keep the names honest.
+    // The chain holds its own contours now; the first read's clips are kept
+    // for their names, which the second read checks its draws against.
+    for (auto& clip : scene.clips) Clip_Contours().swap(clip.second);
     Scene drawn;
-    if (!read_scene_source(options, drawn, chain.get(), &scene, messages)) return exit_bad_scene;
+    const bool drawn_whole = read_scene_source(options, drawn, chain.get(), &scene, messages);
     chain->device().set_observer(nullptr);
+    if (!drawn_whole) return exit_bad_scene;
 
     if (options.trace_path) {
         trace_file.close();

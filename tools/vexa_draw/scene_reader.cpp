@@ -106,6 +106,7 @@ struct Frame {
     Context context;
     bool array;
     std::string key;             // object: the key whose value is being read
+    bool key_read = false;       // object: between a key and the end of its value
     int key_id = -1;             // its place in the object's key list; -1 for clip names
     std::uint32_t keys_seen = 0;
     std::int64_t count = 0;      // array: elements read so far, the index of the next one
@@ -218,7 +219,7 @@ private:
         for (std::size_t i = 0; i < depth; ++i) {
             const Frame& frame = frames_[i];
             if (frame.array) append_place_index(place, frame.count);
-            else append_place_key(place, frame.key);
+            else if (frame.key_read) append_place_key(place, frame.key);
         }
         return place;
     }
@@ -319,7 +320,7 @@ private:
         return fail_here("expected " + shape + ", found more than " + count_of(most, "value"));
     }
 
-    void push(Context context, bool array) { frames_.push_back(Frame{context, array, {}, -1, 0, 0}); }
+    void push(Context context, bool array) { frames_.push_back(Frame{context, array, {}, false, -1, 0, 0}); }
     bool enter(Context context, bool array) {
         push(context, array);
         return true;
@@ -334,9 +335,13 @@ private:
     bool on_scalar(const Scalar& value) {
         if (frames_.empty()) return fail("", "a scene is a JSON object, found " + describe(value));
         if (!take_scalar(value)) return false;
-        Frame& frame = frames_.back();
-        if (frame.array) ++frame.count;
+        value_done(frames_.back());
         return true;
+    }
+
+    static void value_done(Frame& frame) {
+        if (frame.array) ++frame.count;
+        else frame.key_read = false;
     }
 
     bool take_scalar(const Scalar& value) {
@@ -534,6 +539,7 @@ private:
     bool on_key(const std::string& key) {
         Frame& frame = frames_.back();
         frame.key = key;
+        frame.key_read = true;
         switch (frame.context) {
         case Context::scene: return take_key(frame, scene_keys, "a scene has");
         case Context::options: return take_key(frame, option_keys, "the options are");
@@ -578,7 +584,7 @@ private:
     bool on_close() {
         if (!finish(frames_.back())) return false;
         frames_.pop_back();
-        if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
+        if (!frames_.empty()) value_done(frames_.back());
         return true;
     }
 

@@ -1,0 +1,129 @@
+#pragma once
+
+// The 32-byte lanes of AVX2, as the generic row loops use them. Only files
+// built for AVX2 include this. Shuffles, unpacking and packing work within
+// each 16-byte half; the loops only pair operations that undo each other.
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tarnwick {
+namespace {
+
+struct Avx2_Lanes {
+    using V = __m256i;
+    static constexpr std::size_t bytes = 32;
+    static constexpr std::uint32_t all_bits = 0xFFFFFFFFu;
+    static constexpr bool has_lookup = true;
+
+    static V load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+    static void store(void* p, V v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+
+    static V zero() { return _mm256_setzero_si256(); }
+    static V splat8(std::uint8_t x) { return _mm256_set1_epi8(static_cast<char>(x)); }
+    static V splat16(std::uint16_t x) { return _mm256_set1_epi16(static_cast<short>(x)); }
+    static V splat32(std::uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
+
+    static V eq8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
+    static V eq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    static V both(V a, V b) { return _mm256_and_si256(a, b); }
+    static V either(V a, V b) { return _mm256_or_si256(a, b); }
+    static V toggle(V a, V b) { return _mm256_xor_si256(a, b); }
+    static V select(V m, V a, V b) { return _mm256_blendv_epi8(b, a, m); }
+    static std::uint32_t bits8(V v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
+
+    // Byte lane k set where bit k of bits is (k < 32); with _msb, where bit
+    // k ^ 7 is (mask order).
+    static V byte_mask(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x8040201008040201ull); }
+    static V byte_mask_msb(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x0102040810204080ull); }
+    // Dword lane k set where bit k of bits is (k < 8); with _msb, where bit
+    // 7 - k is.
+    static V dword_mask(std::uint32_t bits) {
+        return test_dwords(bits, _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128));
+    }
+    static V dword_mask_msb(std::uint32_t bits) {
+        return test_dwords(bits, _mm256_setr_epi32(128, 64, 32, 16, 8, 4, 2, 1));
+    }
+
+    // Byte k / 8 of bits in byte lane k. Every 16-byte half holds all four
+    // bytes of bits, so the in-half shuffle can reach them.
+    static V spread_bytes(std::uint32_t bits) {
+        const V spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                          2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+        return _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)), spread);
+    }
+    static V test_bits(V x, unsigned long long bit_of_lane) {
+        const V bit = _mm256_set1_epi64x(static_cast<long long>(bit_of_lane));
+        return _mm256_cmpeq_epi8(_mm256_and_si256(x, bit), bit);
+    }
+    static V test_dwords(std::uint32_t bits, V bit) {
+        return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), bit), bit);
+    }
+
+    // Shuffles within each 16-byte half.
+    static V shuffle8(V table, V idx) { return _mm256_shuffle_epi8(table, idx); }
+    static V lane_numbers() {
+        return _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,  //
+                                16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    }
+
+    // As Sse41_Lanes::lookup256, each row of entries in both halves.
+    static V lookup256(V idx, const std::uint8_t* table) {
+        const V low = _mm256_and_si256(idx, _mm256_set1_epi8(0x0F));
+        V rows[16];
+        for (int k = 0; k < 16; ++k) {
+            const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k));
+            rows[k] = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(row), low);
+        }
+        // Bit b of idx sits in bit 7 of its byte after a shift by 7 - b,
+        // where blendv reads it (16-bit shifts move no bit across into bit 7).
+        const V bit4 = _mm256_slli_epi16(idx, 3);
+        const V bit5 = _mm256_slli_epi16(idx, 2);
+        const V bit6 = _mm256_slli_epi16(idx, 1);
+        for (int k = 0; k < 8; ++k) rows[k] = _mm256_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit4);
+        for (int k = 0; k < 4; ++k) rows[k] = _mm256_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit5);
+        for (int k = 0; k < 2; ++k) rows[k] = _mm256_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit6);
+        return _mm256_blendv_epi8(rows[0], rows[1], idx);
+    }
+
+    static V widen_lo(V v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
+    static V widen_hi(V v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
+    static V narrow(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
+    static V spread_alpha(V w) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(w, 0xFF), 0xFF); }
+    static V mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    static V div255(V x) {
+        return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+    }
+
+    static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V madd16(V a, V b) { return _mm256_madd_epi16(a, b); }
+    template <int N>
+    static V shift_left32(V a) {
+        return _mm256_slli_epi32(a, N);
+    }
+    template <int N>
+    static V shift_right32(V a) {
+        return _mm256_srli_epi32(a, N);
+    }
+    static V min31(V a, V b) { return _mm256_min_epu32(a, b); }
+    static std::uint32_t smallest32(V v) {
+        __m128i x = _mm_min_epu32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        x = _mm_min_epu32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)));
+        x = _mm_min_epu32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1)));
+        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
+    }
+    // Eight entries: each half takes two entries of each 32-byte load.
+    static V entry_colors(const void* entries) {
+        const __m256 first = _mm256_castsi256_ps(load(entries));
+        const __m256 second = _mm256_castsi256_ps(load(static_cast<const std::uint8_t*>(entries) + 32));
+        return _mm256_castps_si256(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+    static V entry_order() { return _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7); }
+};
+
+}  // namespace
+}  // namespace tarnwick

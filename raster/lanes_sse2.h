@@ -1,0 +1,107 @@
+#pragma once
+
+// The 16-byte lanes of SSE2, as the generic row loops use them. Only files
+// built for one instruction set include this; see simd_pixel_loops.h for why
+// everything here has internal linkage.
+
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tarnwick {
+namespace {
+
+struct Sse2_Lanes {
+    using V = __m128i;
+    static constexpr std::size_t bytes = 16;
+    // One bit per byte lane, as bits8 gives them.
+    static constexpr std::uint32_t all_bits = 0xFFFFu;
+    // Whether lookup256 exists at this level.
+    static constexpr bool has_lookup = false;
+
+    static V load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+    static void store(void* p, V v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+    static V zero() { return _mm_setzero_si128(); }
+    static V splat8(std::uint8_t x) { return _mm_set1_epi8(static_cast<char>(x)); }
+    static V splat16(std::uint16_t x) { return _mm_set1_epi16(static_cast<short>(x)); }
+    static V splat32(std::uint32_t x) { return _mm_set1_epi32(static_cast<int>(x)); }
+
+    static V eq8(V a, V b) { return _mm_cmpeq_epi8(a, b); }
+    static V eq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    static V both(V a, V b) { return _mm_and_si128(a, b); }
+    static V either(V a, V b) { return _mm_or_si128(a, b); }
+    static V toggle(V a, V b) { return _mm_xor_si128(a, b); }
+    // Bytes of a where m is set, of b elsewhere; m holds whole lanes.
+    static V select(V m, V a, V b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); }
+    static std::uint32_t bits8(V v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); }
+
+    // Byte lane k set where bit k of bits is (k < 16); with _msb, where bit
+    // k ^ 7 is (mask order).
+    static V byte_mask(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x8040201008040201ull); }
+    static V byte_mask_msb(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x0102040810204080ull); }
+    // Dword lane k set where bit k of bits is (k < 4); with _msb, where bit
+    // 7 - k is.
+    static V dword_mask(std::uint32_t bits) { return test_dwords(bits, _mm_setr_epi32(1, 2, 4, 8)); }
+    static V dword_mask_msb(std::uint32_t bits) { return test_dwords(bits, _mm_setr_epi32(128, 64, 32, 16)); }
+
+    // Byte k / 8 of bits in byte lane k.
+    static V spread_bytes(std::uint32_t bits) {
+        V x = _mm_cvtsi32_si128(static_cast<int>(bits));
+        x = _mm_unpacklo_epi8(x, x);
+        x = _mm_unpacklo_epi16(x, x);
+        return _mm_unpacklo_epi32(x, x);
+    }
+    // Byte lanes whose bit of `bit` (one a byte, repeating every 8 bytes) is set.
+    static V test_bits(V x, unsigned long long bit_of_lane) {
+        const V bit = _mm_set1_epi64x(static_cast<long long>(bit_of_lane));
+        return _mm_cmpeq_epi8(_mm_and_si128(x, bit), bit);
+    }
+    static V test_dwords(std::uint32_t bits, V bit) {
+        return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(static_cast<int>(bits)), bit), bit);
+    }
+
+    // 16-bit arithmetic for the alpha rule. widen_* zero-extend the low or
+    // high eight bytes; narrow packs two such halves back, saturating.
+    static V widen_lo(V v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
+    static V widen_hi(V v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+    static V narrow(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
+    // Each pixel's alpha (its fourth 16-bit lane) in all four of its lanes.
+    static V spread_alpha(V w) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, 0xFF), 0xFF); }
+    static V mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    // x / 255 truncated, exact for every 16-bit x: (x * 0x8081) >> 23.
+    static V div255(V x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7); }
+
+    // 32-bit arithmetic for the palette search.
+    static V add32(V a, V b) { return _mm_add_epi32(a, b); }
+    static V madd16(V a, V b) { return _mm_madd_epi16(a, b); }
+    template <int N>
+    static V shift_left32(V a) {
+        return _mm_slli_epi32(a, N);
+    }
+    template <int N>
+    static V shift_right32(V a) {
+        return _mm_srli_epi32(a, N);
+    }
+    // Lane-wise minimum of values below 2^31.
+    static V min31(V a, V b) { return select(_mm_cmpgt_epi32(a, b), b, a); }
+    static std::uint32_t smallest32(V v) {
+        v = min31(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+        v = min31(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
+    }
+    // The colours of four consecutive palette entries (8 bytes apart), in
+    // the lane order entry_order gives.
+    static V entry_colors(const void* entries) {
+        const __m128 first = _mm_castsi128_ps(load(entries));
+        const __m128 second = _mm_castsi128_ps(load(static_cast<const std::uint8_t*>(entries) + 16));
+        return _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+    static V entry_order() { return _mm_setr_epi32(0, 1, 2, 3); }
+};
+
+}  // namespace
+}  // namespace tarnwick

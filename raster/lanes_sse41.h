@@ -1,0 +1,56 @@
+#pragma once
+
+// The 16-byte lanes of SSE4.1 (with SSSE3): SSE2's, with a one-instruction
+// select, byte shuffles and unsigned minimum. Only files built for SSE4.1 or
+// above include this.
+
+#include <smmintrin.h>
+
+#include "raster/lanes_sse2.h"
+
+namespace tarnwick {
+namespace {
+
+struct Sse41_Lanes : Sse2_Lanes {
+    static constexpr bool has_lookup = true;
+
+    static V select(V m, V a, V b) { return _mm_blendv_epi8(b, a, m); }
+
+    static V byte_mask(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x8040201008040201ull); }
+    static V byte_mask_msb(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x0102040810204080ull); }
+    static V spread_bytes(std::uint32_t bits) {
+        const V spread = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
+        return _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(bits)), spread);
+    }
+
+    static V shuffle8(V table, V idx) { return _mm_shuffle_epi8(table, idx); }
+    static V lane_numbers() { return _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+
+    // table[idx] in every byte lane, table being 256 bytes: each row of
+    // sixteen entries shuffled by the low four bits of idx, then the row
+    // that the high four bits name chosen in four rounds of halving.
+    static V lookup256(V idx, const std::uint8_t* table) {
+        const V low = _mm_and_si128(idx, _mm_set1_epi8(0x0F));
+        V rows[16];
+        for (int k = 0; k < 16; ++k) rows[k] = _mm_shuffle_epi8(load(table + 16 * k), low);
+        // Bit b of idx sits in bit 7 of its byte after a shift by 7 - b,
+        // where blendv reads it (16-bit shifts move no bit across into bit 7).
+        const V bit4 = _mm_slli_epi16(idx, 3);
+        const V bit5 = _mm_slli_epi16(idx, 2);
+        const V bit6 = _mm_slli_epi16(idx, 1);
+        for (int k = 0; k < 8; ++k) rows[k] = _mm_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit4);
+        for (int k = 0; k < 4; ++k) rows[k] = _mm_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit5);
+        for (int k = 0; k < 2; ++k) rows[k] = _mm_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit6);
+        return _mm_blendv_epi8(rows[0], rows[1], idx);
+    }
+
+    static V min31(V a, V b) { return _mm_min_epu32(a, b); }
+    static std::uint32_t smallest32(V v) {
+        v = _mm_min_epu32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+        v = _mm_min_epu32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
+    }
+};
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,9 @@
+#include "raster/lanes_sse41.h"
+#include "raster/simd_loop_table.h"
+#include "raster/simd_pixel_loops.h"
+
+namespace tarnwick {
+
+constinit const Pixel_Loops sse41_pixel_loops = simd_pixel_loops<Sse41_Lanes, Sse41_Lanes>();
+
+}  // namespace tarnwick

@@ -1,0 +1,156 @@
+#pragma once
+
+// The row walk shared by the SIMD row loops, and the mask and pattern bits of
+// one block of pixels. Only files built for one instruction set include this;
+// see simd_pixel_loops.h for why everything here has internal linkage.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace tarnwick {
+namespace {
+
+// Names a block of N pixels handled with the vectors of lanes L; the kernels
+// take it as a tag to know both.
+template <class L, std::size_t N>
+struct Block {
+    using Lanes = L;
+    static constexpr std::size_t pixels = N;
+};
+
+template <std::size_t N>
+constexpr std::uint32_t low_bits() noexcept {
+    static_assert(N >= 1 && N <= 32);
+    return N == 32 ? 0xFFFFFFFFu : (1u << N) - 1u;
+}
+
+// Mask bits of a block come in mask order: pixel k at bit k ^ 7, that is
+// eight pixels a byte from its most significant bit, as in the mask row, so
+// loading them needs no bit reversal. The lanes expand them with
+// byte_mask_msb and dword_mask_msb.
+template <std::size_t N>
+constexpr std::uint32_t mask_order_low_bits() noexcept {
+    std::uint32_t bits = 0;
+    for (unsigned k = 0; k < N; ++k) bits |= 1u << (k ^ 7u);
+    return bits;
+}
+
+// The mask bits of pixels j onwards (j a multiple of 4), in mask order.
+constexpr std::uint32_t mask_from(std::uint32_t bits, std::size_t j) noexcept {
+    return (bits >> (j & ~std::size_t{7})) << (j & 7);
+}
+
+// Mask bits position .. position + N - 1 of a mask row whose bits run from
+// the most significant bit of each byte, in mask order. Reads only the bytes
+// that hold those bits.
+template <std::size_t N>
+std::uint32_t mask_bits(const std::uint8_t* mask, std::size_t position) noexcept {
+    const std::uint8_t* bytes = mask + (position >> 3);
+    const unsigned shift = position & 7u;
+    std::uint64_t msb_first;  // bytes[0] in the top byte
+    if constexpr (N == 32) {
+        std::uint32_t word;
+        std::memcpy(&word, bytes, 4);
+        msb_first = std::uint64_t{__builtin_bswap32(word)} << 32;
+        if (shift != 0) msb_first |= std::uint64_t{bytes[4]} << 24;
+    } else {
+        msb_first = 0;
+        const std::size_t last = (shift + N - 1) >> 3;
+        for (std::size_t k = 0; k <= last; ++k) msb_first |= std::uint64_t{bytes[k]} << (56 - 8 * k);
+    }
+    return __builtin_bswap32(static_cast<std::uint32_t>((msb_first << shift) >> 32)) & mask_order_low_bits<N>();
+}
+
+// Pattern bits of pixels i .. i + N - 1, pixel 0 having column_phase: a
+// rotation of the row word, since the phase wraps every 32 pixels.
+template <std::size_t N>
+std::uint32_t pattern_bits(std::uint32_t row_word, std::uint32_t column_phase, std::size_t i) noexcept {
+    const unsigned r = static_cast<unsigned>(column_phase + i) & 31u;
+    const std::uint32_t rotated = r == 0 ? row_word : (row_word >> r) | (row_word << (32 - r));
+    return rotated & low_bits<N>();
+}
+
+template <class F>
+void for_each_bit(std::uint32_t bits, const F& f) {
+    for (; bits != 0; bits &= bits - 1) f(static_cast<unsigned>(__builtin_ctz(bits)));
+}
+
+// Blocks of N pixels with lanes L over [0, count), count >= N: the last block
+// overlaps the one before when count is no multiple of N. On long rows the
+// blocks after the first start at destination addresses aligned to the
+// vector size (when pixels are, too). Only for loops whose stores depend on
+// the source and the destination's old value in a way that running a pixel
+// twice gives what running it once gave.
+template <class L, std::size_t N, std::size_t Pixel_Bytes, class Kernel>
+void cover_with(std::size_t count, const void* dst, const Kernel& kernel) {
+    kernel(Block<L, N>{}, 0);
+    std::size_t i = N;
+    const auto address = reinterpret_cast<std::uintptr_t>(dst);
+    if (count >= 4 * N && address % Pixel_Bytes == 0) {
+        const std::size_t misalignment = (address % L::bytes) / Pixel_Bytes;
+        if (misalignment != 0) i = L::bytes / Pixel_Bytes - misalignment;
+    }
+    for (; i + N <= count; i += N) kernel(Block<L, N>{}, i);
+    if (i < count) kernel(Block<L, N>{}, count - N);
+}
+
+// Covers [0, count) with the widest blocks that fit: 32 pixels of Wide
+// lanes, one Wide vector, one Narrow vector. False when the row is shorter
+// than a Narrow vector; the caller runs the scalar loop then.
+template <class Wide, class Narrow, std::size_t Pixel_Bytes, class Kernel>
+bool cover_row(std::size_t count, const void* dst, const Kernel& kernel) {
+    constexpr std::size_t wide = Wide::bytes / Pixel_Bytes;
+    constexpr std::size_t narrow = Narrow::bytes / Pixel_Bytes;
+    if (count >= 32) {
+        cover_with<Wide, 32, Pixel_Bytes>(count, dst, kernel);
+        return true;
+    }
+    if constexpr (wide < 32) {
+        if (count >= wide) {
+            cover_with<Wide, wide, Pixel_Bytes>(count, dst, kernel);
+            return true;
+        }
+    }
+    if constexpr (narrow < wide) {
+        if (count >= narrow) {
+            cover_with<Narrow, narrow, Pixel_Bytes>(count, dst, kernel);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Pixels [from, to) each once, in the widest blocks that fit; what remains
+// after the last Narrow vector goes to rest(i, n).
+template <class Wide, class Narrow, std::size_t Pixel_Bytes, class Kernel, class Rest>
+void run_span(std::size_t from, std::size_t to, const Kernel& kernel, const Rest& rest) {
+    constexpr std::size_t wide = Wide::bytes / Pixel_Bytes;
+    constexpr std::size_t narrow = Narrow::bytes / Pixel_Bytes;
+    std::size_t i = from;
+    for (; i + 32 <= to; i += 32) kernel(Block<Wide, 32>{}, i);
+    if constexpr (wide < 32) {
+        for (; i + wide <= to; i += wide) kernel(Block<Wide, wide>{}, i);
+    }
+    if constexpr (narrow < wide) {
+        for (; i + narrow <= to; i += narrow) kernel(Block<Narrow, narrow>{}, i);
+    }
+    if (i < to) rest(i, to - i);
+}
+
+// Pixels [0, count) each exactly once, for loops that must not run a pixel
+// twice. Long rows first run up to the next aligned destination address.
+template <class Wide, class Narrow, std::size_t Pixel_Bytes, class Kernel, class Rest>
+void run_row_once(std::size_t count, const void* dst, const Kernel& kernel, const Rest& rest) {
+    std::size_t head = 0;
+    const auto address = reinterpret_cast<std::uintptr_t>(dst);
+    if (count >= 4 * 32 && address % Pixel_Bytes == 0) {
+        const std::size_t misalignment = (address % Wide::bytes) / Pixel_Bytes;
+        if (misalignment != 0) head = Wide::bytes / Pixel_Bytes - misalignment;
+    }
+    run_span<Wide, Narrow, Pixel_Bytes>(0, head, kernel, rest);
+    run_span<Wide, Narrow, Pixel_Bytes>(head, count, kernel, rest);
+}
+
+}  // namespace
+}  // namespace tarnwick

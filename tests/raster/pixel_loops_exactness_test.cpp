@@ -1,0 +1,346 @@
+// Every row loop at every SIMD level this CPU offers against the scalar
+// loops, byte for byte, on seeded random rows; and the alpha rule over every
+// (source byte, destination byte, alpha) triple at every level.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "raster/pixel_loops.h"
+#include "support/canary_buffer.h"
+#include "support/random_cases.h"
+#include "support/seeded_cases.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::Canary_Buffer;
+using testing::Random_Case;
+
+std::string level_name(const ::testing::TestParamInfo<Instruction_Set>& info) {
+    return instruction_set_name(info.param);
+}
+
+// One seeded row: the arguments of the loops, a source, a mask, a palette
+// and the destination bytes every run starts from.
+struct Row_Case {
+    Row_Case(Random_Case& random, std::size_t pixel_bytes)
+        : count(random.row_length()),
+          magic(random.magic_index()),
+          row_word(random.pattern_row_word()),
+          column_phase(random.below(32)),
+          mask_bit(random.below(8)),
+          source(count * pixel_bytes, random.misalignment()),
+          mask((mask_bit + count + 7) / 8, random.misalignment()),
+          palette(256, random.misalignment()),
+          destination_misalignment(random.misalignment()) {
+        if (pixel_bytes == 1) {
+            source.fill(random.index_row(count, magic).data());
+        } else {
+            source.fill(random.rgb32_row(count).data());
+        }
+        mask.fill(random.mask_bytes(mask.size()).data());
+        palette.fill(random.bytes(256).data());
+        destination_start = pixel_bytes == 1 ? random.index_row(count, magic) : random.bytes(count * pixel_bytes);
+        if (pixel_bytes == 4 && count != 0 && !random.one_in(4)) {
+            // Mostly whole pixels, so mixes see destination alphas 0 and 255 too.
+            const auto pixels = random.rgb32_row(count);
+            std::memcpy(destination_start.data(), pixels.data(), count * pixel_bytes);
+        }
+    }
+
+    const std::uint8_t* src8() const { return source.row(); }
+    const VT_RGB32* src32() const { return reinterpret_cast<const VT_RGB32*>(source.row()); }
+
+    std::string describe() const {
+        std::ostringstream out;
+        out << "count " << count << ", magic " << magic << ", source at +"
+            << reinterpret_cast<std::uintptr_t>(source.row()) % 64 << ", destination at +"
+            << destination_misalignment << ", mask bit " << mask_bit << ", row word 0x" << std::hex << row_word
+            << std::dec << ", column phase " << column_phase;
+        return out.str();
+    }
+
+    std::size_t count;
+    std::int32_t magic;
+    std::uint32_t row_word;
+    std::uint32_t column_phase;
+    std::uint32_t mask_bit;
+    Canary_Buffer source;
+    Canary_Buffer mask;
+    Canary_Buffer palette;
+    std::size_t destination_misalignment;
+    std::vector<std::uint8_t> destination_start;
+};
+
+// A loop writing one row, called the same way at every level.
+struct Writer {
+    const char* name;
+    void (*run)(const Pixel_Loops& loops, const Row_Case& c, std::uint8_t* dst);
+};
+
+VT_RGB32* pixels(std::uint8_t* bytes) {
+    return reinterpret_cast<VT_RGB32*>(bytes);
+}
+
+const Writer index8_writers[] = {
+    {"index8_row",
+     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) { l.index8_row(c.src8(), dst, c.count, c.magic); }},
+    {"index8_row_highlighted",
+     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
+         l.index8_row_highlighted(c.src8(), dst, c.count, c.magic, c.row_word, c.column_phase, c.palette.row());
+     }},
+    {"index8_row_masked",
+     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
+         l.index8_row_masked(c.src8(), dst, c.count, c.magic, c.mask.row(), c.mask_bit);
+     }},
+    {"index8_row_masked_highlighted",
+     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
+         l.index8_row_masked_highlighted(c.src8(), dst, c.count, c.magic, c.row_word, c.column_phase,
+                                         c.palette.row(), c.mask.row(), c.mask_bit);
+     }},
+    {"index8_row_substitute",
+     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
+         l.index8_row_substitute(c.src8(), dst, c.count, c.row_word, c.column_phase, c.palette.row());
+     }},
+};
+
+const Writer rgb32_writers[] = {
+    {"rgb32_row_blend",
+     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
+         l.rgb32_row_blend(c.src32(), pixels(dst), c.count);
+     }},
+    {"rgb32_row_highlighted",
+     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
+         l.rgb32_row_highlighted(c.src32(), pixels(dst), c.count, c.row_word, c.column_phase);
+     }},
+    {"rgb32_row_masked",
+     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
+         l.rgb32_row_masked(c.src32(), pixels(dst), c.count, c.mask.row(), c.mask_bit);
+     }},
+    {"rgb32_row_masked_highlighted",
+     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
+         l.rgb32_row_masked_highlighted(c.src32(), pixels(dst), c.count, c.row_word, c.column_phase, c.mask.row(),
+                                        c.mask_bit);
+     }},
+    {"rgb32_row_substitute",
+     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
+         l.rgb32_row_substitute(c.src32(), pixels(dst), c.count, c.row_word, c.column_phase);
+     }},
+};
+
+// Runs the writer with the scalar loops and with `level`, each on its own
+// copy of the case's starting destination, and compares the two
+// destinations with their canaries.
+::testing::AssertionResult same_destination(const Pixel_Loops& level, const Writer& writer, const Row_Case& c) {
+    const std::size_t size = c.destination_start.size();
+    Canary_Buffer expected(size, c.destination_misalignment);
+    Canary_Buffer actual(size, c.destination_misalignment);
+    expected.fill(c.destination_start.data());
+    actual.fill(c.destination_start.data());
+    writer.run(scalar_pixel_loops, c, expected.row());
+    writer.run(level, c, actual.row());
+    const auto want = expected.contents();
+    const auto got = actual.contents();
+    const std::ptrdiff_t at = testing::first_difference(want, got);
+    if (at >= 0) {
+        return ::testing::AssertionFailure()
+               << writer.name << " differs at destination byte "
+               << at - static_cast<std::ptrdiff_t>(Canary_Buffer::canary_bytes) << ": expected " << int{want[at]}
+               << ", got " << int{got[at]} << " (" << c.describe() << ")";
+    }
+    if (!actual.canaries_intact() || !expected.canaries_intact())
+        return ::testing::AssertionFailure() << writer.name << " wrote outside its row (" << c.describe() << ")";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult writers_agree(const Pixel_Loops& level, Random_Case& random, const Writer* writers,
+                                         std::size_t writer_count, std::size_t pixel_bytes) {
+    const Row_Case c(random, pixel_bytes);
+    for (std::size_t w = 0; w < writer_count; ++w) {
+        auto result = same_destination(level, writers[w], c);
+        if (!result) return result;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class Pixel_Loop_Exactness : public ::testing::TestWithParam<Instruction_Set> {
+protected:
+    void SetUp() override {
+        loops_ = pixel_loops_for(GetParam());
+        if (!loops_) GTEST_SKIP() << "this CPU does not offer " << instruction_set_name(GetParam());
+    }
+    const Pixel_Loops& level() const { return *loops_; }
+
+private:
+    const Pixel_Loops* loops_ = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Levels, Pixel_Loop_Exactness,
+                         ::testing::Values(Instruction_Set::sse2, Instruction_Set::sse41, Instruction_Set::avx2),
+                         level_name);
+
+TEST_P(Pixel_Loop_Exactness, Index8WritersMatchTheScalarLoops) {
+    testing::run_seeded_cases(200000, [&](Random_Case& random) {
+        return writers_agree(level(), random, index8_writers, std::size(index8_writers), 1);
+    });
+}
+
+TEST_P(Pixel_Loop_Exactness, Rgb32WritersMatchTheScalarLoops) {
+    testing::run_seeded_cases(200000, [&](Random_Case& random) {
+        return writers_agree(level(), random, rgb32_writers, std::size(rgb32_writers), 4);
+    });
+}
+
+// A scan over one row; the row starts with a run of pixels the scan passes
+// over, so that the answers spread over the whole row.
+struct Scanner {
+    const char* name;
+    std::size_t pixel_bytes;
+    bool finds_drawable;
+    std::size_t (*run)(const Pixel_Loops& loops, const std::uint8_t* src, std::size_t count, std::int32_t magic);
+};
+
+const Scanner scanners[] = {
+    {"index8_find_drawable", 1, true,
+     [](const Pixel_Loops& l, const std::uint8_t* src, std::size_t count, std::int32_t magic) {
+         return l.index8_find_drawable(src, count, magic);
+     }},
+    {"index8_find_transparent", 1, false,
+     [](const Pixel_Loops& l, const std::uint8_t* src, std::size_t count, std::int32_t magic) {
+         return l.index8_find_transparent(src, count, magic);
+     }},
+    {"rgb32_find_drawable", 4, true,
+     [](const Pixel_Loops& l, const std::uint8_t* src, std::size_t count, std::int32_t) {
+         return l.rgb32_find_drawable(reinterpret_cast<const VT_RGB32*>(src), count);
+     }},
+    {"rgb32_find_transparent", 4, false,
+     [](const Pixel_Loops& l, const std::uint8_t* src, std::size_t count, std::int32_t) {
+         return l.rgb32_find_transparent(reinterpret_cast<const VT_RGB32*>(src), count);
+     }},
+};
+
+std::vector<std::uint8_t> scanned_row(Random_Case& random, const Scanner& scanner, std::size_t count,
+                                      std::int32_t magic) {
+    const std::size_t lead = random.below(static_cast<std::uint32_t>(count + 1));
+    if (scanner.pixel_bytes == 1) {
+        auto row = random.index_row(count, magic);
+        const auto index = static_cast<std::uint8_t>(magic);
+        const bool magic_is_index = magic >= 0 && magic <= 255;
+        for (std::size_t i = 0; i < lead && magic_is_index; ++i) {
+            if (scanner.finds_drawable) row[i] = index;
+            else if (row[i] == index) row[i] = static_cast<std::uint8_t>(index + 1);
+        }
+        return row;
+    }
+    auto row = random.rgb32_row(count);
+    for (std::size_t i = 0; i < lead; ++i) {
+        if (scanner.finds_drawable) row[i].a = 0;
+        else if (row[i].a == 0) row[i].a = static_cast<std::uint8_t>(1 + random.below(255));
+    }
+    std::vector<std::uint8_t> bytes(count * 4);
+    if (count != 0) std::memcpy(bytes.data(), row.data(), bytes.size());
+    return bytes;
+}
+
+TEST_P(Pixel_Loop_Exactness, RunScanningMatchesTheScalarLoops) {
+    testing::run_seeded_cases(200000, [&](Random_Case& random) -> ::testing::AssertionResult {
+        for (const Scanner& scanner : scanners) {
+            const std::size_t count = random.row_length();
+            const std::int32_t magic = random.magic_index();
+            const auto row = scanned_row(random, scanner, count, magic);
+            Canary_Buffer source(row.size(), random.misalignment());
+            source.fill(row.data());
+            const std::size_t want = scanner.run(scalar_pixel_loops, source.row(), count, magic);
+            const std::size_t got = scanner.run(level(), source.row(), count, magic);
+            if (want != got) {
+                return ::testing::AssertionFailure()
+                       << scanner.name << " gives " << got << ", expected " << want << " (count " << count
+                       << ", magic " << magic << ", source at +"
+                       << reinterpret_cast<std::uintptr_t>(source.row()) % 64 << ")";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    });
+}
+
+TEST_P(Pixel_Loop_Exactness, NearestPaletteIndexMatchesTheScalarLoop) {
+    testing::run_seeded_cases(200000, [&](Random_Case& random) -> ::testing::AssertionResult {
+        const auto entries = random.palette_entries();
+        Canary_Buffer palette(entries.size() * sizeof(VT_Palette_Entry), 4 * random.below(16));
+        palette.fill(entries.data());
+        // Half the colours are those of an entry, some of them repeated.
+        VT_RGB32 color{random.byte(), random.byte(), random.byte(), random.byte()};
+        if (random.one_in(2)) color = entries[random.below(256)].color;
+        const auto* table = reinterpret_cast<const VT_Palette_Entry*>(palette.row());
+        const std::uint8_t want = scalar_pixel_loops.nearest_palette_index(table, color);
+        const std::uint8_t got = level().nearest_palette_index(table, color);
+        if (want != got) {
+            return ::testing::AssertionFailure()
+                   << "nearest_palette_index gives " << int{got} << ", expected " << int{want} << " for colour "
+                   << int{color.r} << ", " << int{color.g} << ", " << int{color.b};
+        }
+        return ::testing::AssertionSuccess();
+    });
+}
+
+// The alpha rule over every triple, at every level including the scalar
+// one, against the formula itself. Each alpha is one long row; colour byte c
+// of pixel j carries the (source, destination) pair number 3j + c, so a row
+// covers all 65536 pairs.
+class Alpha_Rule : public ::testing::TestWithParam<Instruction_Set> {};
+
+INSTANTIATE_TEST_SUITE_P(Levels, Alpha_Rule,
+                         ::testing::Values(Instruction_Set::scalar, Instruction_Set::sse2, Instruction_Set::sse41,
+                                           Instruction_Set::avx2),
+                         level_name);
+
+TEST_P(Alpha_Rule, EveryTripleBlendsByTheFormula) {
+    const Pixel_Loops* loops = pixel_loops_for(GetParam());
+    if (!loops) GTEST_SKIP() << "this CPU does not offer " << instruction_set_name(GetParam());
+
+    constexpr std::size_t count = (65536 + 2) / 3;
+    std::vector<std::uint8_t> source(4 * count), destination(4 * count), expected(4 * count);
+    for (std::size_t j = 0; j < count; ++j) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            const std::size_t pair = (3 * j + c) & 0xFFFF;
+            source[4 * j + c] = static_cast<std::uint8_t>(pair & 0xFF);
+            destination[4 * j + c] = static_cast<std::uint8_t>(pair >> 8);
+        }
+        destination[4 * j + 3] = static_cast<std::uint8_t>(j * 7);
+    }
+    // Off 32-byte alignment but on whole pixels, so the row aligns its stores.
+    Canary_Buffer src(4 * count, 3);
+    Canary_Buffer dst(4 * count, 12);
+    for (std::uint32_t a = 0; a < 256; ++a) {
+        for (std::size_t j = 0; j < count; ++j) {
+            source[4 * j + 3] = static_cast<std::uint8_t>(a);
+            for (std::size_t c = 0; c < 3; ++c) {
+                const std::uint32_t s = source[4 * j + c];
+                const std::uint32_t d = destination[4 * j + c];
+                expected[4 * j + c] = static_cast<std::uint8_t>((s * a + d * (255 - a)) / 255);
+            }
+            expected[4 * j + 3] = a == 0 ? destination[4 * j + 3] : 255;
+        }
+        src.fill(source.data());
+        dst.fill(destination.data());
+        loops->rgb32_row_blend(reinterpret_cast<const VT_RGB32*>(src.row()), pixels(dst.row()), count);
+        const std::uint8_t* got = dst.row();
+        for (std::size_t i = 0; i < 4 * count; ++i) {
+            if (got[i] != expected[i]) {
+                const std::size_t j = i / 4;
+                FAIL() << "alpha " << a << ", pixel " << j << ", byte " << i % 4 << ": source " << int{source[i]}
+                       << " over destination " << int{destination[i]} << " gives " << int{got[i]}
+                       << ", expected " << int{expected[i]};
+            }
+        }
+        ASSERT_TRUE(dst.canaries_intact()) << "alpha " << a;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <png.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tarnwick_test {
+
+// A PNG file as written, chunk facts included, for checking vexa-draw's output.
+struct Png_File {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int bit_depth = 0;
+    int color_type = 0;
+    int palette_entries = 0;              // PLTE entries, 0 without PLTE
+    std::vector<std::array<std::uint8_t, 3>> palette;
+    bool has_transparency_chunk = false;  // tRNS
+    std::vector<std::vector<std::uint8_t>> rows;  // top row first, as stored
+
+    // Pixel (column c, PNG row r) as its bytes: 4 for RGBA, 1 for a palette index.
+    std::vector<std::uint8_t> pixel(std::uint32_t c, std::uint32_t r) const {
+        const std::size_t size = color_type == PNG_COLOR_TYPE_PALETTE ? 1 : 4;
+        const auto first = rows[r].begin() + static_cast<std::ptrdiff_t>(c * size);
+        return {first, first + static_cast<std::ptrdiff_t>(size)};
+    }
+};
+
+namespace png_file_detail {
+
+// libpng leaves by longjmp, so everything it may skip over is plain data
+// declared before setjmp.
+inline bool read(std::FILE* file, Png_File& png_file) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int bit_depth = 0, color_type = 0;
+    png_get_IHDR(png, info, &width, &height, &bit_depth, &color_type, nullptr, nullptr, nullptr);
+    png_file.width = width;
+    png_file.height = height;
+    png_file.bit_depth = bit_depth;
+    png_file.color_type = color_type;
+    png_colorp colors = nullptr;
+    int entries = 0;
+    if (png_get_PLTE(png, info, &colors, &entries) & PNG_INFO_PLTE) {
+        png_file.palette_entries = entries;
+        for (int i = 0; i < entries; ++i) png_file.palette.push_back({colors[i].red, colors[i].green, colors[i].blue});
+    }
+    png_file.has_transparency_chunk = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    png_file.rows.assign(height, std::vector<std::uint8_t>(png_get_rowbytes(png, info)));
+    for (auto& row : png_file.rows) png_read_row(png, row.data(), nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+}  // namespace png_file_detail
+
+// Reads the PNG file at `path`; false when it is missing or not a valid PNG.
+inline bool read_png_file(const std::string& path, Png_File& png_file) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    const bool read = png_file_detail::read(file, png_file);
+    std::fclose(file);
+    return read;
+}
+
+}  // namespace tarnwick_test

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "tools/png_file.h"
+
+namespace tarnwick_test {
+
+// Runs the built vexa-draw in a folder of its own, removed afterwards.
+class Vexa_Draw_Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vexa-draw-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+    std::string write_scene(const std::string& text, const std::string& name = "scene.json") const {
+        std::ofstream(path(name), std::ios::binary) << text;
+        return path(name);
+    }
+
+    Program_Result vexa_draw(const std::vector<std::string>& arguments) const {
+        return run_program(VEXA_DRAW_PATH, arguments, folder_.string());
+    }
+
+    // Draws `scene` with a trace, expecting success.
+    Program_Result draw_with_trace(const std::string& scene) const {
+        Program_Result result = vexa_draw({write_scene(scene), "-o", path("out.png"), "--trace", path("calls.jsonl")});
+        EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+        return result;
+    }
+
+    Png_File output_png() const {
+        Png_File png;
+        EXPECT_TRUE(read_png_file(path("out.png"), png));
+        return png;
+    }
+
+    std::vector<std::string> trace_lines() const {
+        std::ifstream in(path("calls.jsonl"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+}  // namespace tarnwick_test
