@@ -164,19 +164,28 @@ class Report:
 
     # The bar ---------------------------------------------------------------
 
-    def check(self, loop, case, criterion, value, limit, at_most):
+    def check(self, loop, case, criterion, value, limit, at_most, ceiling=None):
         if value is None:
             verdict, shown = "not measured", "—"
         else:
             passed = value <= limit if at_most else value >= limit
             verdict = "pass" if passed else "**short**"
             shown = f"{value:.2f}" if at_most else f"{value:.{1 if limit >= 10 else 2}f}×"
-        self.checks.append((loop, case, criterion, shown, verdict))
+        ceiling = f"{ceiling:.1f}×" if ceiling is not None else "—"
+        self.checks.append((loop, case, criterion, shown, ceiling, verdict))
+
+    def ceiling(self, job, layout, size, peers):
+        """The speed-up over the faster of `peers` that a loop running at the
+        speed of memcpy of the same bytes would have: what the memory allows."""
+        copy = self.memcpy(job, size)
+        times = [r.seconds for r in (self.get(job, layout, size, p) for p in peers) if r]
+        return min(times) / copy.seconds if copy and times else None
 
     def bar(self):
         """The rows of the bar: (loop, job, layouts or None for all, criterion
         with {} for the limit, measure(layout, size), limits by size ("*" for
-        every size; a size without a limit is not checked), at most?)."""
+        every size; a size without a limit is not checked), at most?, the
+        implementations a speed-up is taken over, for its ceiling)."""
         def over_memcpy(job):
             return lambda layout, size: self.time_over_memcpy(job, layout, size)
 
@@ -198,48 +207,50 @@ class Report:
             return lambda layout, size: self.forwarder_allowance(job, layout, size)
 
         rows = [
-            ("write_index8", "write_index8", None, "time ÷ memcpy ≤ {}", over_memcpy("write_index8"), {"*": 1.1}, True),
+            ("write_index8", "write_index8", None, "time ÷ memcpy ≤ {}", over_memcpy("write_index8"), {"*": 1.1}, True, None),
             ("write_index8", "write_index8", None, "≥ {}× SDL2 colour-key blit",
-             speedup("write_index8", "sdl_colorkey"), {"*": 40}, False),
+             speedup("write_index8", "sdl_colorkey"), {"*": 40}, False, ["sdl_colorkey"]),
             ("write_index8", "write_index8", None, "≥ {}× g++ -O3 auto-vectorised (the faster build)",
-             over_autovec, {"*": 1.2}, False),
+             over_autovec, {"*": 1.2}, False, ["autovec_o3", "autovec_o3_avx2"]),
             ("write_rgb32, mixed alpha", "write_rgb32", ["mixed"], "time ÷ memcpy ≤ {}", over_memcpy("write_rgb32"),
-             {"256x256": 2.5, "1920x1080": 2.0, "4096x4096": 1.1}, True),
+             {"256x256": 2.5, "1920x1080": 2.0, "4096x4096": 1.1}, True, None),
             ("write_rgb32, mixed alpha", "write_rgb32", ["mixed"], "≥ {}× pixman OVER",
-             speedup("write_rgb32", "pixman_over"), {"*": 1.8}, False),
+             speedup("write_rgb32", "pixman_over"), {"*": 1.8}, False, ["pixman_over"]),
             ("write_rgb32, all opaque", "write_rgb32", ["opaque"], "time ÷ memcpy ≤ {}", over_memcpy("write_rgb32"),
-             {"*": 1.15}, True),
+             {"*": 1.15}, True, None),
             ("write_rgb32, all opaque", "write_rgb32", ["opaque"], "≥ {}× pixman OVER",
-             speedup("write_rgb32", "pixman_over"), {"*": 1.2}, False),
+             speedup("write_rgb32", "pixman_over"), {"*": 1.2}, False, ["pixman_over"]),
             ("write_rgb32_masked", "write_rgb32_masked", None, "time ÷ memcpy ≤ {}",
-             over_memcpy("write_rgb32_masked"), {"*": 1.3}, True),
+             over_memcpy("write_rgb32_masked"), {"*": 1.3}, True, None),
             ("write_rgb32_masked", "write_rgb32_masked", None, "≥ {}× pixman OVER with an a1 mask",
-             speedup("write_rgb32_masked", "pixman_over_a1"), {"*": 10}, False),
+             speedup("write_rgb32_masked", "pixman_over_a1"), {"*": 10}, False, ["pixman_over_a1"]),
             ("write_index8_masked", "write_index8_masked", None, "time ÷ memcpy ≤ {}",
-             over_memcpy("write_index8_masked"), {"256x256": 1.4, "4096x4096": 1.15}, True),
+             over_memcpy("write_index8_masked"), {"256x256": 1.4, "4096x4096": 1.15}, True, None),
             ("write_index8_masked", "write_index8_masked", None, "≥ {}× the scalar loop",
-             speedup("write_index8_masked", "scalar"), {"*": 30}, False),
+             speedup("write_index8_masked", "scalar"), {"*": 30}, False, ["scalar"]),
         ]
         for twin in ("write_index8", "write_index8_masked", "write_rgb32", "write_rgb32_masked"):
             rows.append((twin + "_highlighted", twin + "_highlighted", None, "≥ {}× the speed of " + twin,
-                         over_twin(twin), {"*": 0.9}, False))
+                         over_twin(twin), {"*": 0.9}, False, None))
         for job in FORWARDERS:
             rows.append((job, job, None, "time ÷ (1.5 × memcpy of the source bytes + the calls) ≤ {}",
-                         allowance(job), {"*": 1}, True))
-            rows.append((job, job, ["long_runs"], "≥ {}× the scalar loop", speedup(job, "scalar"), {"*": 10}, False))
+                         allowance(job), {"*": 1}, True, None))
+            rows.append((job, job, ["long_runs"], "≥ {}× the scalar loop", speedup(job, "scalar"), {"*": 10}, False, None))
         rows.append(("sprite_index8", "sprite_index8", None, "≥ {}× SDL2 colour-key images/s",
-                     speedup("sprite_index8", "sdl_colorkey", MODULE), {"*": 3}, False))
+                     speedup("sprite_index8", "sdl_colorkey", MODULE), {"*": 3}, False, None))
         rows.append(("sprite_rgb32", "sprite_rgb32", None, "≥ {}× SDL2 blend images/s",
-                     speedup("sprite_rgb32", "sdl_blend", MODULE), {"*": 3}, False))
+                     speedup("sprite_rgb32", "sdl_blend", MODULE), {"*": 3}, False, None))
         return rows
 
     def run_checks(self):
-        for loop, job, layouts, criterion, measure, limits, at_most in self.bar():
+        for loop, job, layouts, criterion, measure, limits, at_most, peers in self.bar():
             for layout, size in self.cases(job):
                 limit = limits.get(size, limits.get("*"))
                 if limit is None or (layouts and layout not in layouts):
                     continue
-                self.check(loop, f"{layout}, {size}", criterion.format(limit), measure(layout, size), limit, at_most)
+                ceiling = self.ceiling(job, layout, size, peers) if peers else None
+                self.check(loop, f"{layout}, {size}", criterion.format(limit), measure(layout, size), limit, at_most,
+                           ceiling)
 
     def call_seconds(self, forwarder):
         call = self.get("call_next", "index8" if "index8" in forwarder else "rgb32", "-", "null_renderer")
@@ -345,18 +356,21 @@ class Report:
         return (job, layout, SIZES.index(size) if size in SIZES else 99, impl)
 
     def bar_table(self):
-        lines = header(["loop", "case", "criterion", "measured", "result"])
+        lines = header(["loop", "case", "criterion", "measured", "at memcpy speed", "result"])
         loops = list(dict.fromkeys(c[0] for c in self.checks))
 
         def order(check):
             layout, size = check[1].split(", ")
             return loops.index(check[0]), SIZES.index(size) if size in SIZES else 99, layout
 
-        for loop, case, criterion, shown, verdict in sorted(self.checks, key=order):
-            lines.append(row([f"`{loop}`" if " " not in loop else loop, case, criterion, shown, verdict]))
-        short = sum(1 for c in self.checks if c[4] != "pass")
+        for loop, case, criterion, shown, ceiling, verdict in sorted(self.checks, key=order):
+            lines.append(row([f"`{loop}`" if " " not in loop else loop, case, criterion, shown, ceiling, verdict]))
+        short = sum(1 for c in self.checks if c[5] != "pass")
         lines.append("")
-        lines.append(f"{len(self.checks) - short} of {len(self.checks)} checks pass.")
+        lines.append(f"{len(self.checks) - short} of {len(self.checks)} checks pass. \"At memcpy speed\" is the "
+                     "speed-up over the same peer that a writer exactly as fast as memcpy of the same destination "
+                     "bytes would have. A writer moves at least the bytes memcpy moves (it reads the destination "
+                     "too), so a speed-up bar well above that figure is out of reach on this machine.")
         return lines
 
     def markdown(self):
