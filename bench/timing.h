@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,22 @@ void time_drawing(benchmark::State& state, std::int64_t items, std::int64_t byte
     if (allocations_so_far() != before) state.SkipWithError("the timed loop allocated");
     state.SetItemsProcessed(state.iterations() * items);
     state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+// time_drawing with `level` selected for the whole process, the level chosen
+// at run time put back afterwards; without a level, at the level chosen at
+// run time, which becomes the benchmark's label.
+template <class Draw>
+void time_at_level(benchmark::State& state, std::optional<tarnwick::Instruction_Set> level, std::int64_t items,
+                   std::int64_t bytes, Draw draw) {
+    const tarnwick::Instruction_Set chosen = tarnwick::selected_instruction_set();
+    if (level) {
+        tarnwick::select_instruction_set_for_testing(*level);
+    } else {
+        state.SetLabel(tarnwick::instruction_set_name(chosen));
+    }
+    time_drawing(state, items, bytes, draw);
+    tarnwick::select_instruction_set_for_testing(chosen);
 }
 
 // Every benchmark is named job/layout/size/implementation, which
