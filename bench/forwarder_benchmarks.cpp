@@ -5,7 +5,6 @@
 // renderer per image, and call_next/... times one such call, so the cost of
 // the calls can be told apart from the run scanning.
 #include <map>
-#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -47,11 +46,6 @@ const std::vector<Forwarder>& forwarders() {
     return all;
 }
 
-Image_Job job_for(Pixel_Kind kind, Image_Size size, Layout layout) {
-    if (kind == Pixel_Kind::index8) return whole_image(size, index8_image(size, layout).data());
-    return whole_image(size, rgb32_image(size, layout).data());
-}
-
 // Runs of drawable pixels in an image, each row cut on its own: the calls
 // a plain forwarder makes (a highlighted one makes at most one more per
 // scratch-row boundary inside a row). Counted once per image.
@@ -72,8 +66,6 @@ std::int64_t run_count(Pixel_Kind kind, Image_Size size, Layout layout, const Im
     counts.emplace(key, runs);
     return runs;
 }
-
-std::int64_t pixel_bytes(Pixel_Kind kind) noexcept { return kind == Pixel_Kind::index8 ? 1 : 4; }
 
 // The cost of one call on the next renderer, made as the forwarders make it,
 // in blocks of Calls_Per_Block.
@@ -103,21 +95,15 @@ void register_forwarder_benchmarks() {
     for (const Image_Size size : Image_Sizes) {
         for (const Forwarder& forwarder : forwarders()) {
             for (const Layout layout : {Layout::long_runs, Layout::sprite_runs}) {
-                const std::int64_t pixels = size.pixels();
-                const std::int64_t bytes = pixels * pixel_bytes(forwarder.kind);
-                const auto add = [&](const char* implementation, std::optional<tarnwick::Instruction_Set> level) {
-                    add_benchmark(forwarder.name, layout_name(layout), size.name(), implementation,
-                                  [&forwarder, size, layout, level, pixels, bytes](benchmark::State& state) {
-                                      const Image_Job job = job_for(forwarder.kind, size, layout);
-                                      state.counters["runs"] =
-                                          static_cast<double>(run_count(forwarder.kind, size, layout, job));
-                                      CTarnwick& self = *forwarding_target().renderer;
-                                      time_at_level(state, level, pixels, bytes, [&] { forwarder.call(self, job); });
-                                  });
+                const auto time = [&forwarder, size, layout](benchmark::State& state, Level_Choice level) {
+                    const Image_Job job = whole_image(forwarder.kind, size, layout);
+                    state.counters["runs"] = static_cast<double>(run_count(forwarder.kind, size, layout, job));
+                    CTarnwick& self = *forwarding_target().renderer;
+                    const std::int64_t pixels = size.pixels();
+                    time_at_level(state, level, pixels, pixels * pixel_bytes(forwarder.kind),
+                                  [&] { forwarder.call(self, job); });
                 };
-                for (const tarnwick::Instruction_Set level : offered_levels())
-                    add(tarnwick::instruction_set_name(level), level);
-                add("renderer", std::nullopt);
+                add_at_every_level(forwarder.name, layout_name(layout), size.name(), time);
             }
         }
     }

@@ -40,4 +40,10 @@ Image_Job whole_image(Image_Size size, const Pixel* pixels) {
                      static_cast<std::int32_t>(size.width * sizeof(Pixel))};
 }
 
+// The whole of the image of one kind, size and layout.
+inline Image_Job whole_image(Pixel_Kind kind, Image_Size size, Layout layout) {
+    if (kind == Pixel_Kind::index8) return whole_image(size, index8_image(size, layout).data());
+    return whole_image(size, rgb32_image(size, layout).data());
+}
+
 }  // namespace tarnwick_bench

@@ -54,8 +54,7 @@ void time_sdl_sprites(benchmark::State& state, Pixel_Kind kind, bool rle) {
     SDL_Surface* screen = kept_surface("screen" + key, [&] { return buffer_surface(module_chain(kind).device->buffer()); });
     const std::vector<VT_DCI_Point>& places = sprite_positions();
     std::size_t next = 0;
-    const int pixel_bytes = kind == Pixel_Kind::index8 ? 1 : 4;
-    time_drawing(state, 1, pixel_bytes * Sprite_Side * Sprite_Side, [&] {
+    time_drawing(state, 1, pixel_bytes(kind) * Sprite_Side * Sprite_Side, [&] {
         const VT_DCI_Point& start = places[next++ & Place_Mask];
         // The surface's top row is device row height - 1.
         SDL_Rect place{start.x, Screen_Size.height - 1 - start.y, Sprite_Side, Sprite_Side};

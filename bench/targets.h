@@ -12,8 +12,6 @@
 // use and kept for the whole run.
 namespace tarnwick_bench {
 
-enum class Pixel_Kind { index8, rgb32 };
-
 // The bottom of a chain that does nothing with the images it is given: the
 // next renderer of the forwarders, so that only their own work is timed.
 class Null_Renderer final : public VT_Renderer_Data {

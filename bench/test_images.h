@@ -22,6 +22,10 @@ struct Image_Size {
 // A small tile, a full-HD frame and a large poster.
 inline constexpr Image_Size Image_Sizes[] = {{256, 256}, {1920, 1080}, {4096, 4096}};
 
+// The two kinds of image the renderer draws, and the bytes of one pixel.
+enum class Pixel_Kind { index8, rgb32 };
+inline constexpr std::int64_t pixel_bytes(Pixel_Kind kind) noexcept { return kind == Pixel_Kind::index8 ? 1 : 4; }
+
 // The "Magic Color" default, the transparent Index8 value of every image.
 inline constexpr std::int32_t Magic = 245;
 

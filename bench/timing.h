@@ -31,12 +31,15 @@ void time_drawing(benchmark::State& state, std::int64_t items, std::int64_t byte
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+// An instruction-set level to select, or none for the level chosen at run
+// time.
+using Level_Choice = std::optional<tarnwick::Instruction_Set>;
+
 // time_drawing with `level` selected for the whole process, the level chosen
 // at run time put back afterwards; without a level, at the level chosen at
 // run time, which becomes the benchmark's label.
 template <class Draw>
-void time_at_level(benchmark::State& state, std::optional<tarnwick::Instruction_Set> level, std::int64_t items,
-                   std::int64_t bytes, Draw draw) {
+void time_at_level(benchmark::State& state, Level_Choice level, std::int64_t items, std::int64_t bytes, Draw draw) {
     const tarnwick::Instruction_Set chosen = tarnwick::selected_instruction_set();
     if (level) {
         tarnwick::select_instruction_set_for_testing(*level);
@@ -59,6 +62,19 @@ void add_benchmark(const std::string& job, const std::string& layout, const std:
 
 // The instruction-set levels this CPU and build offer, scalar first.
 std::vector<tarnwick::Instruction_Set> offered_levels();
+
+// Registers job/layout/size/<level> for every level offered, then
+// job/layout/size/renderer; each runs time(state, level), the level null for
+// the renderer's own choice (see time_at_level).
+template <class Time>
+void add_at_every_level(const std::string& job, const std::string& layout, const std::string& size, Time time) {
+    for (const tarnwick::Instruction_Set level : offered_levels()) {
+        add_benchmark(job, layout, size, tarnwick::instruction_set_name(level),
+                      [time, level](benchmark::State& state) { time(state, level); });
+    }
+    add_benchmark(job, layout, size, "renderer",
+                  [time](benchmark::State& state) { time(state, Level_Choice{}); });
+}
 
 void register_writer_benchmarks();
 void register_forwarder_benchmarks();
