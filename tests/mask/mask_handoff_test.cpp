@@ -6,14 +6,14 @@ namespace tarnwick_test {
 namespace {
 
 struct Handoff_Case {
-    Writer top;     // the writer called
-    Writer masked;  // its masked twin
+    Writer_Rule top;     // the writer called
+    Writer_Rule masked;  // its masked twin
 };
 const Handoff_Case Handoff_Cases[] = {
-    {Writer::index8, Writer::index8_masked},
-    {Writer::index8_highlighted, Writer::index8_masked_highlighted},
-    {Writer::rgb32, Writer::rgb32_masked},
-    {Writer::rgb32_highlighted, Writer::rgb32_masked_highlighted},
+    {Writer_Rule::index8, Writer_Rule::index8_masked},
+    {Writer_Rule::index8_highlighted, Writer_Rule::index8_masked_highlighted},
+    {Writer_Rule::rgb32, Writer_Rule::rgb32_masked},
+    {Writer_Rule::rgb32_highlighted, Writer_Rule::rgb32_masked_highlighted},
 };
 
 // With a cache whose head is already the mask of the rendition's contours,
@@ -65,7 +65,7 @@ TEST(MaskHandoff, WritersHandTheImageToTheirMaskedTwin) {
 // contour rectangle (2, 1) .. (6, 4) are drawn, columns 2..5 of rows 1..3.
 TEST(MaskHandoff, FirstImageWithContoursBuildsTheMaskAndIsClippedByIt) {
     constexpr std::int32_t W = 10, H = 6;
-    for (Writer w : {Writer::index8, Writer::rgb32}) {
+    for (Writer_Rule w : {Writer_Rule::index8, Writer_Rule::rgb32}) {
         SCOPED_TRACE(writer_name(w));
         const int bytes = pixel_bytes(w);
         Guarded_Image buffer(W, H, bytes * 8);

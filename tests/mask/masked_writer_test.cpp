@@ -23,7 +23,7 @@ const Bit_Case Bit_Cases[] = {{0, 0, 0x80}, {9, 1, 0x40}, {13, 1, 0x04}};
 TEST(MaskedWriter, FirstPixelReadsItsBitInsideAByte) {
     for (const Bit_Case& c : Bit_Cases)
         for (bool only_this_set : {true, false})
-            for (Writer w : Masked_Writers) {
+            for (Writer_Rule w : Masked_Writers) {
                 SCOPED_TRACE(std::string(writer_name(w)) + " x0 " + std::to_string(c.x0) +
                              (only_this_set ? " bit alone set" : " bit alone clear"));
                 const int bytes = pixel_bytes(w);
@@ -48,7 +48,7 @@ TEST(MaskedWriter, FirstPixelReadsItsBitInsideAByte) {
                 for (std::int32_t i = 0; i < 8; ++i) {
                     const bool set = (i == 0) == only_this_set;
                     std::uint32_t expected;
-                    if (w == Writer::index8_masked_highlighted)
+                    if (w == Writer_Rule::index8_masked_highlighted)
                         expected = set ? palette_of(source[i]) : source[i];
                     else
                         expected = set ? old : source[i];
@@ -64,7 +64,7 @@ TEST(MaskedWriter, LaterRowsAreReachedByStepping) {
     const auto bit = [](std::int64_t x, std::int64_t y) { return (x + 2 * y) % 3 == 0; };
     std::vector<std::uint8_t> decoy(8, 0xFF);
     for (bool highest_first : {true, false})
-        for (Writer w : Masked_Writers) {
+        for (Writer_Rule w : Masked_Writers) {
             SCOPED_TRACE(std::string(writer_name(w)) + (highest_first ? " positive row_bytes" : " negative row_bytes"));
             const int bytes = pixel_bytes(w);
             Mask_Raster raster(16, 6, highest_first);
@@ -90,7 +90,7 @@ TEST(MaskedWriter, LaterRowsAreReachedByStepping) {
 // Masked RGB32 copies a partly transparent pixel whole where plain drawing
 // would blend, and leaves alpha 0 alone.
 TEST(MaskedWriter, MaskedRgb32CopiesNeverBlends) {
-    for (Writer w : {Writer::rgb32_masked, Writer::rgb32_masked_highlighted}) {
+    for (Writer_Rule w : {Writer_Rule::rgb32_masked, Writer_Rule::rgb32_masked_highlighted}) {
         SCOPED_TRACE(writer_name(w));
         Mask_Raster raster(8, 1);  // all bits clear
         Guarded_Image buffer(8, 1, 32);
@@ -108,7 +108,7 @@ TEST(MaskedWriter, MaskedRgb32CopiesNeverBlends) {
 // The phases move on over masked pixels: on row 0, with the bits of columns
 // 0 to 3 set, column 31 is still a pattern pixel.
 TEST(MaskedWriter, PhasesAdvanceOverMaskedPixels) {
-    for (Writer w : {Writer::index8_masked_highlighted, Writer::rgb32_masked_highlighted}) {
+    for (Writer_Rule w : {Writer_Rule::index8_masked_highlighted, Writer_Rule::rgb32_masked_highlighted}) {
         SCOPED_TRACE(writer_name(w));
         const int bytes = pixel_bytes(w);
         Mask_Raster raster(32, 1);
@@ -135,7 +135,7 @@ TEST(MaskedWriter, PhasesAdvanceOverMaskedPixels) {
 // writer, which draws every pixel but the magic ones through the palette.
 TEST(MaskedWriter, AllSetAndAllClearMasks) {
     for (bool all_set : {true, false})
-        for (Writer w : Masked_Writers) {
+        for (Writer_Rule w : Masked_Writers) {
             SCOPED_TRACE(std::string(writer_name(w)) + (all_set ? " all set" : " all clear"));
             const int bytes = pixel_bytes(w);
             Mask_Raster raster(40, 6);
@@ -154,7 +154,7 @@ TEST(MaskedWriter, AllSetAndAllClearMasks) {
             draw.mask_bit = [&](std::int64_t, std::int64_t) { return all_set; };
             check_draw(rig, buffer, draw);
             const std::vector<std::uint32_t> after = buffer.pixels(bytes);
-            if (all_set && w != Writer::index8_masked_highlighted) {
+            if (all_set && w != Writer_Rule::index8_masked_highlighted) {
                 EXPECT_EQ(before, after);
             }
         }
@@ -176,7 +176,7 @@ TEST(MaskedWriter, NothingToDrawDrawsNothing) {
          {Case{"no cache", -1, {0, 3}, {7, 0}}, Case{"no mask", 0, {0, 3}, {7, 0}},
           Case{"no raster", 1, {0, 3}, {7, 0}}, Case{"empty raster", 2, {0, 3}, {7, 0}},
           Case{"end.x below start.x", 3, {5, 3}, {4, 0}}, Case{"start.y below end.y", 3, {0, 1}, {7, 2}}})
-        for (Writer w : Masked_Writers) {
+        for (Writer_Rule w : Masked_Writers) {
             SCOPED_TRACE(std::string(writer_name(w)) + ": " + c.name);
             const int bytes = pixel_bytes(w);
             Guarded_Image buffer(16, 4, bytes * 8);

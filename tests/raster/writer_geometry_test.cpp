@@ -10,12 +10,12 @@ std::uint32_t opaque(std::uint32_t v) {
 }
 
 TEST(WriterGeometry, OnePixelImageWritesOnePixel) {
-    for (Writer w : Unmasked_Writers) {
+    for (Writer_Rule w : Unmasked_Writers) {
         SCOPED_TRACE(writer_name(w));
         const int bytes = pixel_bytes(w);
         // (3, 2) is not a pattern pixel, so every writer stores the value itself.
-        const std::uint32_t value = is_rgb32(w) ? pack(11, 22, 33, 255) : 17;
-        const std::uint32_t old = is_rgb32(w) ? pack(1, 1, 1, 1) : 1;
+        const std::uint32_t value = writes_rgb32(w) ? pack(11, 22, 33, 255) : 17;
+        const std::uint32_t old = writes_rgb32(w) ? pack(1, 1, 1, 1) : 1;
         Guarded_Image buffer(6, 5, bytes * 8);
         buffer.fill(bytes, [&](std::int32_t, std::int32_t) { return old; });
         Writer_Rig rig(buffer.image());
@@ -28,7 +28,7 @@ TEST(WriterGeometry, OnePixelImageWritesOnePixel) {
 }
 
 TEST(WriterGeometry, OnePixelOfTheMagicColourWritesNothing) {
-    for (Writer w : {Writer::index8, Writer::index8_highlighted}) {
+    for (Writer_Rule w : {Writer_Rule::index8, Writer_Rule::index8_highlighted}) {
         Guarded_Image buffer(6, 5, 8);
         buffer.fill(1, [](std::int32_t, std::int32_t) { return 1u; });
         const std::uint8_t value = 245;
@@ -45,10 +45,10 @@ TEST(WriterGeometry, RowStepZeroRepeatsTheFirstRow) {
         Guarded_Image buffer(4, 3, 8);
         const std::uint8_t row[4] = {5, 6, 7, 8};
         Writer_Rig rig(buffer.image());
-        rig.draw(Writer::index8, {0, 2}, {3, 0}, 0, row);
+        rig.draw(Writer_Rule::index8, {0, 2}, {3, 0}, 0, row);
         EXPECT_EQ((std::vector<std::uint32_t>{5, 6, 7, 8, 5, 6, 7, 8, 5, 6, 7, 8}), buffer.pixels(1));
     }
-    for (Writer w : Unmasked_Writers) {
+    for (Writer_Rule w : Unmasked_Writers) {
         SCOPED_TRACE(writer_name(w));
         const int bytes = pixel_bytes(w);
         Guarded_Image buffer(40, 6, bytes * 8);
@@ -69,7 +69,7 @@ TEST(WriterGeometry, NegativeRowStepReadsRowsBackwards) {
         // In memory: image row 2, image row 1, image row 0.
         const std::uint8_t memory[3][4] = {{31, 32, 33, 0}, {21, 22, 23, 0}, {11, 12, 13, 0}};
         Writer_Rig rig(buffer.image());
-        rig.draw(Writer::index8, {0, 2}, {2, 0}, -4, memory[2]);
+        rig.draw(Writer_Rule::index8, {0, 2}, {2, 0}, -4, memory[2]);
         // Device row 2 holds image row 0, device row 0 image row 2.
         EXPECT_EQ((std::vector<std::uint32_t>{31, 32, 33, 21, 22, 23, 11, 12, 13}), buffer.pixels(1));
     }
@@ -78,7 +78,7 @@ TEST(WriterGeometry, NegativeRowStepReadsRowsBackwards) {
         const std::uint32_t memory[2][3] = {{opaque(0x010203), opaque(0x040506), 0},
                                             {opaque(0x0A0B0C), opaque(0x0D0E0F), 0}};
         Writer_Rig rig(buffer.image());
-        rig.draw(Writer::rgb32, {0, 1}, {1, 0}, -12, memory[1]);
+        rig.draw(Writer_Rule::rgb32, {0, 1}, {1, 0}, -12, memory[1]);
         EXPECT_EQ((std::vector<std::uint32_t>{opaque(0x010203), opaque(0x040506), opaque(0x0A0B0C), opaque(0x0D0E0F)}),
                   buffer.pixels(4));
     }
@@ -93,7 +93,7 @@ TEST(WriterGeometry, EmptyRectangleWritesNothing) {
     const std::uint32_t source[64] = {};
     for (const Case& c : {Case{"end.x below start.x", {5, 4}, {4, 0}}, Case{"start.y below end.y", {0, 3}, {7, 4}},
                           Case{"both", {5, 0}, {0, 4}}})
-        for (Writer w : Unmasked_Writers) {
+        for (Writer_Rule w : Unmasked_Writers) {
             SCOPED_TRACE(std::string(writer_name(w)) + ": " + c.name);
             const int bytes = pixel_bytes(w);
             Guarded_Image buffer(8, 5, bytes * 8);
@@ -111,7 +111,7 @@ TEST(WriterGeometry, EmptyRectangleWritesNothing) {
 // renderer with an empty cache and a rendition with contours builds no mask.
 TEST(WriterGeometry, WithoutColourBufferNothingIsDrawnAndNoMaskIsBuilt) {
     const std::uint32_t source[16] = {};
-    for (Writer w : Unmasked_Writers) {
+    for (Writer_Rule w : Unmasked_Writers) {
         SCOPED_TRACE(writer_name(w));
         Writer_Rig rig;
         Mask_Cache_Data& cache = rig.use_cache();

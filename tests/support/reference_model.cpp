@@ -31,9 +31,9 @@ std::uint32_t packed(VT_RGB32 p) {
     return std::uint32_t{p.r} | std::uint32_t{p.g} << 8 | std::uint32_t{p.b} << 16 | std::uint32_t{p.a} << 24;
 }
 
-VT_RGB32 complemented(VT_RGB32 p) {
-    return {static_cast<std::uint8_t>(255 - p.r), static_cast<std::uint8_t>(255 - p.g),
-            static_cast<std::uint8_t>(255 - p.b), p.a};
+VT_RGB32 unpacked(std::uint32_t v) {
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+            static_cast<std::uint8_t>(v >> 24)};
 }
 
 std::uint32_t phase(std::int64_t value) { return static_cast<std::uint32_t>(value) & 31u; }
@@ -66,6 +66,11 @@ bool model_pattern_pixel(std::uint32_t row_phase, std::uint32_t column_phase) no
     return column_phase == row_phase || column_phase == 31 - row_phase;
 }
 
+VT_RGB32 model_complement(VT_RGB32 p) noexcept {
+    return {static_cast<std::uint8_t>(255 - p.r), static_cast<std::uint8_t>(255 - p.g),
+            static_cast<std::uint8_t>(255 - p.b), p.a};
+}
+
 VT_RGB32 model_blend(VT_RGB32 d, VT_RGB32 s) noexcept {
     const unsigned a = s.a;
     if (a == 0) return d;
@@ -76,11 +81,31 @@ VT_RGB32 model_blend(VT_RGB32 d, VT_RGB32 s) noexcept {
     return {mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b), 255};
 }
 
+std::uint32_t model_pixel(Writer_Rule rule, std::uint32_t source, std::uint32_t destination, bool pattern,
+                          bool clipped, std::int32_t magic, const std::uint8_t* palette) noexcept {
+    if (!writes_rgb32(rule)) {
+        const auto v = static_cast<std::uint8_t>(source);
+        if (!drawable_index8(v, magic)) return destination;
+        switch (rule) {
+            case Writer_Rule::index8: return v;
+            case Writer_Rule::index8_highlighted: return pattern ? palette[v] : v;
+            case Writer_Rule::index8_masked: return clipped ? destination : v;
+            default:  // masked highlighted: a set bit maps the pixel instead of keeping it out
+                return pattern || clipped ? palette[v] : v;
+        }
+    }
+    const VT_RGB32 p = unpacked(source);
+    if (rule == Writer_Rule::rgb32) return packed(model_blend(unpacked(destination), p));
+    if ((is_masked(rule) && clipped) || p.a == 0) return destination;
+    return packed(is_highlighted(rule) && pattern ? model_complement(p) : p);
+}
+
 void model_write(Writer_Rule rule, const Image_Arguments& image, const Writer_Settings& settings,
                  const Model_Target& target, const Model_Mask* mask) {
     const std::int64_t width = image.width();
     const std::int64_t height = image.height();
     const bool masked = is_masked(rule);
+    const int pixel_bytes = writes_rgb32(rule) ? 4 : 1;
     for (std::size_t row = 0; row < target.rows.size(); ++row) {
         const auto y = static_cast<std::int64_t>(row);
         const std::int64_t k = image.start.y - y;
@@ -95,32 +120,15 @@ void model_write(Writer_Rule rule, const Image_Arguments& image, const Writer_Se
             }
             const bool pattern = model_pattern_pixel(phase(std::int64_t{settings.pattern_origin.y} - k),
                                                      phase(std::int64_t{settings.pattern_origin.x} + i));
-            if (!writes_rgb32(rule)) {
-                std::uint8_t& d = target.rows[row][x];
-                const std::uint8_t v = index8_at(image, k, i);
-                if (!drawable_index8(v, settings.magic)) continue;
-                switch (rule) {
-                    case Writer_Rule::index8: d = v; break;
-                    case Writer_Rule::index8_highlighted: d = pattern ? settings.highlight_palette[v] : v; break;
-                    case Writer_Rule::index8_masked:
-                        if (!clipped) d = v;
-                        break;
-                    default:  // masked highlighted: a set bit maps the pixel instead of keeping it out
-                        d = pattern || clipped ? settings.highlight_palette[v] : v;
-                }
-                continue;
-            }
-            std::uint8_t* d = target.rows[row] + 4 * x;
-            VT_RGB32 old;
-            std::memcpy(&old, d, 4);
-            const VT_RGB32 p = rgb32_at(image, k, i);
-            VT_RGB32 now = old;
-            if (rule == Writer_Rule::rgb32) {
-                now = model_blend(old, p);
-            } else if (!clipped && p.a != 0) {
-                now = is_highlighted(rule) && pattern ? complemented(p) : p;
-            }
-            std::memcpy(d, &now, 4);
+            const std::uint32_t source = pixel_bytes == 4 ? packed(rgb32_at(image, k, i)) : index8_at(image, k, i);
+            // A destination pixel as its bytes little-endian, as model_pixel
+            // takes it.
+            std::uint8_t* d = target.rows[row] + pixel_bytes * x;
+            std::uint32_t old = 0;
+            for (int b = 0; b < pixel_bytes; ++b) old |= std::uint32_t{d[b]} << (8 * b);
+            const std::uint32_t now =
+                model_pixel(rule, source, old, pattern, clipped, settings.magic, settings.highlight_palette);
+            for (int b = 0; b < pixel_bytes; ++b) d[b] = static_cast<std::uint8_t>(now >> (8 * b));
         }
     }
 }
@@ -169,7 +177,7 @@ void model_forward(Forward_Rule rule, const Image_Arguments& image, std::int32_t
         // pattern one column to the left of the writers.
         const auto value = [&](std::int64_t i) -> std::uint32_t {
             const bool pattern = highlighted && model_pattern_pixel(row_phase, phase(std::int64_t{image.start.x} - 1 + i));
-            if (rgb32) return packed(pattern ? complemented(rgb32_at(image, k, i)) : rgb32_at(image, k, i));
+            if (rgb32) return packed(pattern ? model_complement(rgb32_at(image, k, i)) : rgb32_at(image, k, i));
             const std::uint8_t v = index8_at(image, k, i);
             return pattern ? highlight_palette[v] : v;
         };

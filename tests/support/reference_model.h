@@ -42,6 +42,7 @@ struct Model_Mask {
     }
 };
 
+// The eight colour-buffer writers, each by the rule it draws with.
 enum class Writer_Rule {
     index8,
     index8_highlighted,
@@ -69,8 +70,18 @@ struct Writer_Settings {
 void model_write(Writer_Rule rule, const Image_Arguments& image, const Writer_Settings& settings,
                  const Model_Target& target, const Model_Mask* mask);
 
+// What `rule` leaves in one destination pixel holding `destination` for the
+// source pixel `source`: an index, or an RGB32 pixel as its four bytes
+// little-endian (r lowest). `pattern` says whether the pixel lies on the
+// highlight pattern, `clipped` whether its mask bit is set (read by the
+// masked rules only); `palette` is the highlight palette.
+std::uint32_t model_pixel(Writer_Rule rule, std::uint32_t source, std::uint32_t destination, bool pattern,
+                          bool clipped, std::int32_t magic, const std::uint8_t* palette) noexcept;
+
 // The alpha rule of plain RGB32 drawing, for one pixel.
 VT_RGB32 model_blend(VT_RGB32 destination, VT_RGB32 source) noexcept;
+// A highlighted RGB32 pixel: its colour bytes complemented, its alpha kept.
+VT_RGB32 model_complement(VT_RGB32 pixel) noexcept;
 // Whether device pixel (column phase c, row phase r) lies on the highlight
 // pattern: the two diagonals of a 32 x 32 tile.
 bool model_pattern_pixel(std::uint32_t row_phase, std::uint32_t column_phase) noexcept;

@@ -60,8 +60,8 @@ struct Mask_Shape {
 inline bool clip_mask_bit(std::int64_t x, std::int64_t y) {
     return scramble(static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y), 3) % 3 == 0;
 }
-inline std::uint32_t clip_buffer_pixel(Writer w, std::int64_t x, std::int64_t y) {
-    return is_rgb32(w) ? test_rgb32(static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y), 9)
+inline std::uint32_t clip_buffer_pixel(Writer_Rule w, std::int64_t x, std::int64_t y) {
+    return writes_rgb32(w) ? test_rgb32(static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y), 9)
                        : scramble(static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y), 7) & 255u;
 }
 
@@ -73,7 +73,7 @@ struct Clip_Source {
     std::int32_t row_step = 0;
 };
 
-inline Clip_Source make_clip_source(Writer w, const Clip_Case& c, std::int32_t buffer_width, bool forward_rows,
+inline Clip_Source make_clip_source(Writer_Rule w, const Clip_Case& c, std::int32_t buffer_width, bool forward_rows,
                                     std::int32_t magic) {
     const int bytes = pixel_bytes(w);
     const std::int64_t width = std::int64_t{c.end.x} - c.start.x + 1;
@@ -104,7 +104,7 @@ inline Clip_Source make_clip_source(Writer w, const Clip_Case& c, std::int32_t b
 // it) and, masked, under a mask raster of the given shape, and checks the
 // result against the reference and against a whole draw into a 64 x 64
 // buffer and mask offset by (32, 32), a whole number of pattern periods.
-inline void check_clip_case(Writer w, const Clip_Case& c, bool highest_first, Mask_Shape mask_shape = {0, 0}) {
+inline void check_clip_case(Writer_Rule w, const Clip_Case& c, bool highest_first, Mask_Shape mask_shape = {0, 0}) {
     constexpr std::int32_t Width = 12, Height = 9, Big = 64, Offset = 32;
     const int bytes = pixel_bytes(w);
     const bool masked = is_masked(w);
@@ -113,7 +113,7 @@ inline void check_clip_case(Writer w, const Clip_Case& c, bool highest_first, Ma
 
     const Clip_Source source = make_clip_source(w, c, Width, highest_first, magic);
 
-    Guarded_Image small(Width, Height, is_rgb32(w) ? 32 : 8, highest_first);
+    Guarded_Image small(Width, Height, writes_rgb32(w) ? 32 : 8, highest_first);
     small.fill(bytes, [&](std::int32_t x, std::int32_t y) { return clip_buffer_pixel(w, x, y); });
     const std::vector<std::uint32_t> before = small.pixels(bytes);
     Mask_Raster small_mask(mask_shape.width, mask_shape.height, !highest_first);
@@ -140,7 +140,7 @@ inline void check_clip_case(Writer w, const Clip_Case& c, bool highest_first, Ma
     if (!near(c.start) || !near(c.end)) return;
 
     // The same image whole, inside a larger buffer and mask.
-    Guarded_Image big(Big, Big, is_rgb32(w) ? 32 : 8, highest_first);
+    Guarded_Image big(Big, Big, writes_rgb32(w) ? 32 : 8, highest_first);
     big.fill(bytes, [&](std::int32_t x, std::int32_t y) { return clip_buffer_pixel(w, x - Offset, y - Offset); });
     const std::vector<std::uint32_t> big_before = big.pixels(bytes);
     Mask_Raster big_mask(Big, Big, !highest_first);

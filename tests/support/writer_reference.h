@@ -1,9 +1,9 @@
 #pragma once
 
 // White-box helpers for the colour-buffer writers: colour buffers and mask
-// rasters over storage fenced with guard bytes, a renderer rig, and a
-// per-pixel reference of what each writer stores, written from the drawing
-// rules on their own (it shares no code with the writers).
+// rasters over storage fenced with guard bytes, a renderer rig, and what
+// each writer must leave in a whole colour buffer, pixel by pixel by the
+// rules of the reference model (which shares no code with the writers).
 
 #include <gtest/gtest.h>
 
@@ -17,50 +17,33 @@
 
 #include "module/renderer.h"
 #include "support/recording_renderer.h"
+#include "support/reference_model.h"
 #include "vexa/vexa.h"
 
 namespace tarnwick_test {
 
-enum class Writer {
-    index8,
-    index8_highlighted,
-    index8_masked,
-    index8_masked_highlighted,
-    rgb32,
-    rgb32_highlighted,
-    rgb32_masked,
-    rgb32_masked_highlighted,
-};
-
-inline bool is_rgb32(Writer w) {
-    return w >= Writer::rgb32;
-}
-inline bool is_masked(Writer w) {
-    return w == Writer::index8_masked || w == Writer::index8_masked_highlighted || w == Writer::rgb32_masked ||
-           w == Writer::rgb32_masked_highlighted;
-}
-inline int pixel_bytes(Writer w) {
-    return is_rgb32(w) ? 4 : 1;
+inline int pixel_bytes(Writer_Rule w) {
+    return writes_rgb32(w) ? 4 : 1;
 }
 
-inline const char* writer_name(Writer w) {
+inline const char* writer_name(Writer_Rule w) {
     switch (w) {
-        case Writer::index8: return "index8";
-        case Writer::index8_highlighted: return "index8_highlighted";
-        case Writer::index8_masked: return "index8_masked";
-        case Writer::index8_masked_highlighted: return "index8_masked_highlighted";
-        case Writer::rgb32: return "rgb32";
-        case Writer::rgb32_highlighted: return "rgb32_highlighted";
-        case Writer::rgb32_masked: return "rgb32_masked";
-        case Writer::rgb32_masked_highlighted: return "rgb32_masked_highlighted";
+        case Writer_Rule::index8: return "index8";
+        case Writer_Rule::index8_highlighted: return "index8_highlighted";
+        case Writer_Rule::index8_masked: return "index8_masked";
+        case Writer_Rule::index8_masked_highlighted: return "index8_masked_highlighted";
+        case Writer_Rule::rgb32: return "rgb32";
+        case Writer_Rule::rgb32_highlighted: return "rgb32_highlighted";
+        case Writer_Rule::rgb32_masked: return "rgb32_masked";
+        case Writer_Rule::rgb32_masked_highlighted: return "rgb32_masked_highlighted";
     }
     return "?";
 }
 
-inline constexpr Writer Unmasked_Writers[] = {Writer::index8, Writer::index8_highlighted, Writer::rgb32,
-                                              Writer::rgb32_highlighted};
-inline constexpr Writer Masked_Writers[] = {Writer::index8_masked, Writer::index8_masked_highlighted,
-                                            Writer::rgb32_masked, Writer::rgb32_masked_highlighted};
+inline constexpr Writer_Rule Unmasked_Writers[] = {Writer_Rule::index8, Writer_Rule::index8_highlighted,
+                                                   Writer_Rule::rgb32, Writer_Rule::rgb32_highlighted};
+inline constexpr Writer_Rule Masked_Writers[] = {Writer_Rule::index8_masked, Writer_Rule::index8_masked_highlighted,
+                                                 Writer_Rule::rgb32_masked, Writer_Rule::rgb32_masked_highlighted};
 
 // ---------------------------------------------------------------------------
 // Pixels
@@ -113,64 +96,13 @@ inline std::vector<std::uint8_t> source_bytes(std::size_t count, int bytes,
 // ---------------------------------------------------------------------------
 // The rules, pixel by pixel
 
-inline std::uint32_t low5(std::int64_t v) {
-    return static_cast<std::uint32_t>(v) & 31u;
-}
-
-// Image pixel i of image row k is on the pattern when its column phase c and
-// row phase r satisfy c == r or c == 31 - r. The column phase starts at the
-// origin's x on every row and goes up by one per pixel; the row phase starts
-// at the origin's y and goes down by one per row.
+// Image pixel i of image row k is on the pattern when its column phase and
+// row phase are on it. The column phase starts at the origin's x on every row
+// and goes up by one per pixel; the row phase starts at the origin's y and
+// goes down by one per row; both are taken modulo 32.
 inline bool on_pattern(VT_DCI_Point origin, std::int64_t i, std::int64_t k) {
-    const std::uint32_t c = low5(std::int64_t{origin.x} + i);
-    const std::uint32_t r = low5(std::int64_t{origin.y} - k);
-    return c == r || c == 31 - r;
-}
-
-// The alpha rule: 255 copies, 0 keeps, between mixes the colour bytes with
-// truncating division and makes alpha 255.
-inline std::uint32_t reference_blend(std::uint32_t destination, std::uint32_t source) {
-    const std::uint32_t a = byte_of(source, 3);
-    if (a == 255) return source;
-    if (a == 0) return destination;
-    std::uint8_t mixed[3];
-    for (int k = 0; k < 3; ++k)
-        mixed[k] = static_cast<std::uint8_t>((byte_of(source, k) * a + byte_of(destination, k) * (255 - a)) / 255);
-    return pack(mixed[0], mixed[1], mixed[2], 255);
-}
-
-inline std::uint32_t complement_colour(std::uint32_t p) {
-    return pack(static_cast<std::uint8_t>(255 - byte_of(p, 0)), static_cast<std::uint8_t>(255 - byte_of(p, 1)),
-                static_cast<std::uint8_t>(255 - byte_of(p, 2)), byte_of(p, 3));
-}
-
-// What writer w leaves in a destination pixel holding d, for source pixel
-// value v (an index or a packed VT_RGB32), given the pattern and mask bits.
-inline std::uint32_t reference_pixel(Writer w, std::uint32_t v, std::uint32_t d, bool pattern, bool mask_set,
-                                     std::int32_t magic, const std::uint8_t* palette) {
-    switch (w) {
-        case Writer::index8: return static_cast<std::int64_t>(v) == magic ? d : v;
-        case Writer::index8_highlighted:
-            if (static_cast<std::int64_t>(v) == magic) return d;
-            return pattern ? palette[v] : v;
-        case Writer::index8_masked:
-            if (mask_set || static_cast<std::int64_t>(v) == magic) return d;
-            return v;
-        case Writer::index8_masked_highlighted:
-            if (static_cast<std::int64_t>(v) == magic) return d;
-            return (mask_set || pattern) ? palette[v] : v;
-        case Writer::rgb32: return reference_blend(d, v);
-        case Writer::rgb32_highlighted:
-            if (byte_of(v, 3) == 0) return d;
-            return pattern ? complement_colour(v) : v;
-        case Writer::rgb32_masked:
-            if (mask_set || byte_of(v, 3) == 0) return d;
-            return v;
-        case Writer::rgb32_masked_highlighted:
-            if (mask_set || byte_of(v, 3) == 0) return d;
-            return pattern ? complement_colour(v) : v;
-    }
-    return d;
+    return model_pattern_pixel(static_cast<std::uint32_t>(std::int64_t{origin.y} - k) & 31u,
+                               static_cast<std::uint32_t>(std::int64_t{origin.x} + i) & 31u);
 }
 
 // The highlight palette the tests give the renderer: every index maps
@@ -191,7 +123,7 @@ inline const std::uint8_t* test_palette() {
 // start.y - k and starts row_step * k bytes after pixels; its pixel i is
 // device column start.x + i.
 struct Reference_Draw {
-    Writer writer = Writer::index8;
+    Writer_Rule writer = Writer_Rule::index8;
     VT_DCI_Point start{0, 0};
     VT_DCI_Point end{0, 0};
     std::int32_t row_step = 0;
@@ -219,12 +151,12 @@ struct Reference_Draw {
         std::uint32_t v = 0;
         std::memcpy(&v, reinterpret_cast<const void*>(at), static_cast<std::size_t>(bytes));
         const bool masked = is_masked(writer) && mask_bit(x, y);
-        return reference_pixel(writer, v, d, on_pattern(origin, i, k), masked, magic, palette);
+        return model_pixel(writer, v, d, on_pattern(origin, i, k), masked, magic, palette);
     }
 };
 
 // A reference of a draw with the start point as pattern origin.
-inline Reference_Draw reference_draw(Writer w, VT_DCI_Point start, VT_DCI_Point end, std::int32_t row_step,
+inline Reference_Draw reference_draw(Writer_Rule w, VT_DCI_Point start, VT_DCI_Point end, std::int32_t row_step,
                                      const void* pixels) {
     Reference_Draw r;
     r.writer = w;
@@ -398,32 +330,32 @@ struct Writer_Rig {
         return *renderer.mask_cache;
     }
 
-    void draw(Writer w, VT_DCI_Point start, VT_DCI_Point end, std::int32_t row_step, const void* pixels,
+    void draw(Writer_Rule w, VT_DCI_Point start, VT_DCI_Point end, std::int32_t row_step, const void* pixels,
               VT_DCI_Point origin) {
         const auto* index8 = static_cast<const std::uint8_t*>(pixels);
         const auto* rgb32 = static_cast<const VT_RGB32*>(pixels);
         CTarnwick& r = renderer;
         switch (w) {
-            case Writer::index8: r.write_index8(&rendition, &start, &end, row_step, index8); break;
-            case Writer::index8_highlighted:
+            case Writer_Rule::index8: r.write_index8(&rendition, &start, &end, row_step, index8); break;
+            case Writer_Rule::index8_highlighted:
                 r.write_index8_highlighted(&rendition, &start, &end, row_step, index8, &origin);
                 break;
-            case Writer::index8_masked: r.write_index8_masked(&rendition, &start, &end, row_step, index8); break;
-            case Writer::index8_masked_highlighted:
+            case Writer_Rule::index8_masked: r.write_index8_masked(&rendition, &start, &end, row_step, index8); break;
+            case Writer_Rule::index8_masked_highlighted:
                 r.write_index8_masked_highlighted(&rendition, &start, &end, row_step, index8, &origin);
                 break;
-            case Writer::rgb32: r.write_rgb32(&rendition, &start, &end, row_step, rgb32); break;
-            case Writer::rgb32_highlighted:
+            case Writer_Rule::rgb32: r.write_rgb32(&rendition, &start, &end, row_step, rgb32); break;
+            case Writer_Rule::rgb32_highlighted:
                 r.write_rgb32_highlighted(&rendition, &start, &end, row_step, rgb32, &origin);
                 break;
-            case Writer::rgb32_masked: r.write_rgb32_masked(&rendition, &start, &end, row_step, rgb32); break;
-            case Writer::rgb32_masked_highlighted:
+            case Writer_Rule::rgb32_masked: r.write_rgb32_masked(&rendition, &start, &end, row_step, rgb32); break;
+            case Writer_Rule::rgb32_masked_highlighted:
                 r.write_rgb32_masked_highlighted(&rendition, &start, &end, row_step, rgb32, &origin);
                 break;
         }
     }
     // A draw with the start point as pattern origin, as the handlers call.
-    void draw(Writer w, VT_DCI_Point start, VT_DCI_Point end, std::int32_t row_step, const void* pixels) {
+    void draw(Writer_Rule w, VT_DCI_Point start, VT_DCI_Point end, std::int32_t row_step, const void* pixels) {
         draw(w, start, end, row_step, pixels, start);
     }
 
