@@ -9,12 +9,25 @@
 #include <mutex>
 
 #include "module/renderer.h"
+#include "support/writer_calls.h"
 
 namespace tarnwick_test {
 namespace {
 
 Writer_Rule writer_rule(Routine routine) {
     return static_cast<Writer_Rule>(static_cast<int>(routine) - static_cast<int>(Routine::write_index8));
+}
+
+// The unmasked writer that hands over to the masked writer of `rule` when
+// the rendition's contours select a mask.
+Writer_Rule unmasked_twin(Writer_Rule rule) {
+    switch (rule) {
+        case Writer_Rule::index8_masked: return Writer_Rule::index8;
+        case Writer_Rule::index8_masked_highlighted: return Writer_Rule::index8_highlighted;
+        case Writer_Rule::rgb32_masked: return Writer_Rule::rgb32;
+        case Writer_Rule::rgb32_masked_highlighted: return Writer_Rule::rgb32_highlighted;
+        default: return rule;
+    }
 }
 
 Forward_Rule forward_rule(Routine routine) {
@@ -251,28 +264,11 @@ Routine_Outcome Guarded_Case::run(Routine routine) {
         Raster& buffer = const_cast<Raster&>(buffer_for(routine));
         buffer.memory->restore(buffer.initial);
         r.color_buffer = buffer.view;
-        switch (routine) {
-            case Routine::write_index8: r.write_index8(plain, start, end, step, index8); break;
-            case Routine::write_index8_highlighted: r.write_index8_highlighted(plain, start, end, step, index8, origin); break;
-            case Routine::write_index8_masked:
-                if (select) r.write_index8(masked, start, end, step, index8);
-                else r.write_index8_masked(plain, start, end, step, index8);
-                break;
-            case Routine::write_index8_masked_highlighted:
-                if (select) r.write_index8_highlighted(masked, start, end, step, index8, origin);
-                else r.write_index8_masked_highlighted(plain, start, end, step, index8, origin);
-                break;
-            case Routine::write_rgb32: r.write_rgb32(plain, start, end, step, rgb32); break;
-            case Routine::write_rgb32_highlighted: r.write_rgb32_highlighted(plain, start, end, step, rgb32, origin); break;
-            case Routine::write_rgb32_masked:
-                if (select) r.write_rgb32(masked, start, end, step, rgb32);
-                else r.write_rgb32_masked(plain, start, end, step, rgb32);
-                break;
-            case Routine::write_rgb32_masked_highlighted:
-                if (select) r.write_rgb32_highlighted(masked, start, end, step, rgb32, origin);
-                else r.write_rgb32_masked_highlighted(plain, start, end, step, rgb32, origin);
-                break;
-            default: break;
+        const Writer_Rule rule = writer_rule(routine);
+        if (select && is_masked(rule)) {
+            call_writer(r, unmasked_twin(rule), masked, start, end, step, source.image.pixels, origin);
+        } else {
+            call_writer(r, rule, plain, start, end, step, source.image.pixels, origin);
         }
         outcome.buffer = buffer.memory->snapshot();
         outcome.inputs_changed = inputs_changed(source);

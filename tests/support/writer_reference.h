@@ -18,6 +18,7 @@
 #include "module/renderer.h"
 #include "support/recording_renderer.h"
 #include "support/reference_model.h"
+#include "support/writer_calls.h"
 #include "vexa/vexa.h"
 
 namespace tarnwick_test {
@@ -332,27 +333,7 @@ struct Writer_Rig {
 
     void draw(Writer_Rule w, VT_DCI_Point start, VT_DCI_Point end, std::int32_t row_step, const void* pixels,
               VT_DCI_Point origin) {
-        const auto* index8 = static_cast<const std::uint8_t*>(pixels);
-        const auto* rgb32 = static_cast<const VT_RGB32*>(pixels);
-        CTarnwick& r = renderer;
-        switch (w) {
-            case Writer_Rule::index8: r.write_index8(&rendition, &start, &end, row_step, index8); break;
-            case Writer_Rule::index8_highlighted:
-                r.write_index8_highlighted(&rendition, &start, &end, row_step, index8, &origin);
-                break;
-            case Writer_Rule::index8_masked: r.write_index8_masked(&rendition, &start, &end, row_step, index8); break;
-            case Writer_Rule::index8_masked_highlighted:
-                r.write_index8_masked_highlighted(&rendition, &start, &end, row_step, index8, &origin);
-                break;
-            case Writer_Rule::rgb32: r.write_rgb32(&rendition, &start, &end, row_step, rgb32); break;
-            case Writer_Rule::rgb32_highlighted:
-                r.write_rgb32_highlighted(&rendition, &start, &end, row_step, rgb32, &origin);
-                break;
-            case Writer_Rule::rgb32_masked: r.write_rgb32_masked(&rendition, &start, &end, row_step, rgb32); break;
-            case Writer_Rule::rgb32_masked_highlighted:
-                r.write_rgb32_masked_highlighted(&rendition, &start, &end, row_step, rgb32, &origin);
-                break;
-        }
+        call_writer(renderer, w, &rendition, &start, &end, row_step, pixels, &origin);
     }
     // A draw with the start point as pattern origin, as the handlers call.
     void draw(Writer_Rule w, VT_DCI_Point start, VT_DCI_Point end, std::int32_t row_step, const void* pixels) {
