@@ -13,9 +13,6 @@ Logging_Renderer& logger_of(const VT_Renderer_Data* renderer) {
 
 void log_call(Logging_Renderer& r, int slot, const VT_DCI_Point& start, const VT_DCI_Point& end,
               std::int32_t row_step, const void* pixels, std::int32_t count, const VT_Packing* packing) {
-    const std::int64_t width = std::int64_t{end.x} - start.x + 1;
-    const std::int64_t height = std::int64_t{start.y} - end.y + 1;
-    const bool empty = width <= 0 || height <= 0;
     Forwarded_Call c;
     c.slot = slot;
     c.start = start;
@@ -29,18 +26,13 @@ void log_call(Logging_Renderer& r, int slot, const VT_DCI_Point& start, const VT
         c.count = count;
         std::memcpy(&c.packing, packing->bytes, 4);
     }
-    c.rows = empty ? 0 : static_cast<std::uint32_t>(height);
-    c.width = empty ? 0 : static_cast<std::uint32_t>(width);
+    const Received_Size size = received_size(start, end);
+    c.rows = static_cast<std::uint32_t>(size.rows);
+    c.width = static_cast<std::uint32_t>(size.width);
     r.log.begin_call(c);
     const int pixel_bytes = slot == 97 ? 4 : 1;
-    for (std::int64_t k = 0; k < c.rows; ++k) {
-        const auto* row = static_cast<const std::uint8_t*>(pixels) + k * row_step;
-        for (std::int64_t i = 0; i < width; ++i) {
-            std::uint32_t value = 0;
-            std::memcpy(&value, row + i * pixel_bytes, static_cast<std::size_t>(pixel_bytes));
-            r.log.pixel(value);
-        }
-    }
+    for (std::int64_t k = 0; k < size.rows; ++k)
+        for (std::int64_t i = 0; i < size.width; ++i) r.log.pixel(received_pixel(pixels, row_step, k, i, pixel_bytes));
 }
 
 void log_index8(const VT_Renderer_Data* renderer, const VT_Rendition*, const VT_DCI_Point* start,

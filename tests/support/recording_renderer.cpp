@@ -1,7 +1,5 @@
 #include "support/recording_renderer.h"
 
-#include <cstring>
-
 #include "support/bottom_renderer.h"
 
 namespace tarnwick_test {
@@ -11,26 +9,20 @@ Recording_Renderer& recorder_of(const VT_Renderer_Data* renderer) {
     return const_cast<Recording_Renderer&>(static_cast<const Recording_Renderer&>(*renderer));
 }
 
-template <class Read>
 std::vector<std::vector<std::uint32_t>> copy_rows(const VT_DCI_Point& start, const VT_DCI_Point& end,
-                                                  std::int32_t row_step, const void* pixels, int pixel_bytes,
-                                                  Read read) {
-    std::vector<std::vector<std::uint32_t>> rows;
-    const std::int64_t width = std::int64_t{end.x} - start.x + 1;
-    const std::int64_t height = std::int64_t{start.y} - end.y + 1;
-    if (width <= 0 || height <= 0) return rows;
-    for (std::int64_t k = 0; k < height; ++k) {
-        const auto* row = static_cast<const std::uint8_t*>(pixels) + k * row_step;
-        std::vector<std::uint32_t>& out = rows.emplace_back();
-        for (std::int64_t i = 0; i < width; ++i) out.push_back(read(row + i * pixel_bytes));
-    }
+                                                  std::int32_t row_step, const void* pixels, int pixel_bytes) {
+    const Received_Size size = received_size(start, end);
+    std::vector<std::vector<std::uint32_t>> rows(static_cast<std::size_t>(size.rows));
+    for (std::int64_t k = 0; k < size.rows; ++k)
+        for (std::int64_t i = 0; i < size.width; ++i)
+            rows[static_cast<std::size_t>(k)].push_back(received_pixel(pixels, row_step, k, i, pixel_bytes));
     return rows;
 }
 
 void record_index8(const VT_Renderer_Data* renderer, const VT_Rendition* rendition, const VT_DCI_Point* start,
                    const VT_DCI_Point* end, std::int32_t row_step, const std::uint8_t* pixels) {
     Recorded_Call call{101, renderer, rendition, *start, *end, row_step, pixels, 0, {}, {}};
-    call.rows = copy_rows(*start, *end, row_step, pixels, 1, [](const std::uint8_t* p) { return std::uint32_t{*p}; });
+    call.rows = copy_rows(*start, *end, row_step, pixels, 1);
     recorder_of(renderer).calls.push_back(std::move(call));
 }
 
@@ -38,11 +30,7 @@ void record_rgb32(const VT_Renderer_Data* renderer, const VT_Rendition* renditio
                   const VT_DCI_Point* end, std::int32_t row_step, const VT_RGB32* pixels, std::int32_t count,
                   const VT_Packing* packing) {
     Recorded_Call call{97, renderer, rendition, *start, *end, row_step, pixels, count, *packing, {}};
-    call.rows = copy_rows(*start, *end, row_step, pixels, 4, [](const std::uint8_t* p) {
-        std::uint32_t value;
-        std::memcpy(&value, p, 4);
-        return value;
-    });
+    call.rows = copy_rows(*start, *end, row_step, pixels, 4);
     recorder_of(renderer).calls.push_back(std::move(call));
 }
 
