@@ -12,22 +12,19 @@
 #include "raster/forwarding.h"
 #include "support/call_expectations.h"
 #include "support/recording_renderer.h"
+#include "support/reference_model.h"
 
 namespace {
 
 using tarnwick_test::Expected_Call;
 using tarnwick_test::Index8;
+using tarnwick_test::model_complement;
 using tarnwick_test::Recording_Renderer;
 using tarnwick_test::RGB32;
 using tarnwick_test::Scratch;
 using tarnwick_test::word;
 
 constexpr std::uint8_t M = 245;  // the default magic colour
-
-VT_RGB32 complement(VT_RGB32 p) {
-    return {static_cast<std::uint8_t>(255 - p.r), static_cast<std::uint8_t>(255 - p.g),
-            static_cast<std::uint8_t>(255 - p.b), p.a};
-}
 
 // Forwarded pixels are pattern pixels where bit ((x - 1) & 31) of the row
 // word of y & 31 is set, the row word of r marking phases r and 31 - r.
@@ -48,8 +45,7 @@ protected:
 
     template <class Pixel>
     void expect(const std::vector<Expected_Call>& expected, const std::vector<Pixel>& source) {
-        tarnwick_test::expect_calls(below.calls, expected, &below, &rendition,
-                                    {source.data(), source.size() * sizeof(Pixel)});
+        tarnwick_test::expect_calls(below, expected, &rendition, source);
     }
 
     Recording_Renderer below{nullptr, VT_Int_XY{4096, 64}, VT_Color_System{1}};
@@ -261,7 +257,7 @@ TEST_F(Forwarding, HighlightedRGB32ComplementsThePatternColumnsOfEachRow) {
                 const VT_RGB32 p{v, static_cast<std::uint8_t>(2 * v), static_cast<std::uint8_t>(100 + v),
                                  static_cast<std::uint8_t>(1 + v)};
                 image[static_cast<std::size_t>(k * row_pixels + i)] = p;
-                values.push_back(word(contains(pattern, c.start.x + i) ? complement(p) : p));
+                values.push_back(word(contains(pattern, c.start.x + i) ? model_complement(p) : p));
             }
             expected.push_back({RGB32, {c.start.x, y}, {c.start.x + c.width - 1, y}, 0, Scratch, {values}});
         }
@@ -361,7 +357,7 @@ TEST_F(Forwarding, HighlightedRowsWiderThanTheScratchRowGoInSegments) {
                 const std::uint8_t v = indices[static_cast<std::size_t>(k * width + i)];
                 const VT_RGB32 p = colors[static_cast<std::size_t>(k * width + i)];
                 index_values.push_back(pattern ? static_cast<std::uint8_t>(v + 244) : v);
-                color_values.push_back(word(pattern ? complement(p) : p));
+                color_values.push_back(word(pattern ? model_complement(p) : p));
             }
             index8_calls.push_back({Index8, {start.x + i0, y}, {start.x + i1, y}, 0, Scratch, {index_values}});
             rgb32_calls.push_back({RGB32, {start.x + i0, y}, {start.x + i1, y}, 0, Scratch, {color_values}});

@@ -10,6 +10,7 @@
 #include "module/renderer.h"
 #include "raster/highlight_palette.h"
 #include "support/recording_renderer.h"
+#include "support/reference_model.h"
 
 namespace {
 
@@ -159,9 +160,7 @@ TEST_F(Highlight_Palette_Test, EveryEntryIsTheNearestToItsComplement) {
     set_palette_value(VT_Option_Value(palette.get()));
     renderer->build_highlight_palette();
     for (int i = 0; i < 256; ++i) {
-        const VT_RGB32 c = palette->entries[i].color;
-        const VT_RGB32 complement{static_cast<std::uint8_t>(255 - c.r), static_cast<std::uint8_t>(255 - c.g),
-                                  static_cast<std::uint8_t>(255 - c.b), c.a};
+        const VT_RGB32 complement = tarnwick_test::model_complement(palette->entries[i].color);
         ASSERT_EQ(int{renderer->highlight_palette[i]}, int{nearest_by_plain_search(*palette, complement)})
             << "entry " << i;
     }

@@ -52,8 +52,7 @@ protected:
 
     template <class Pixel>
     void expect(const std::vector<Expected_Call>& expected, const std::vector<Pixel>& source) {
-        tarnwick_test::expect_calls(below.calls, expected, &below, &rendition,
-                                    {source.data(), source.size() * sizeof(Pixel)});
+        tarnwick_test::expect_calls(below, expected, &rendition, source);
     }
 
     VT_Counted_Pointer<VT_Driver_Data> driver = tarnwick_test::make_driver(tarnwick_test::grey_ramp(), std::nullopt);
@@ -120,8 +119,8 @@ TEST_F(Image_Handlers, Index8HandedOnUnchangedGoesToTheNextSlotsRenderer) {
     const VT_DCI_Point start{-5, 9}, end{-2, 8};
     Draw_DCI_Index8_To_Next(&t.r, &rendition, &start, &end, -4, image.data() + 4);
     EXPECT_TRUE(below.calls.empty());
-    tarnwick_test::expect_calls(other.calls, {{Index8, start, end, -4, image.data() + 4, {{1, 2, 3, 4}, {M, M, M, M}}}},
-                                &other, &rendition, {image.data(), image.size()});
+    tarnwick_test::expect_calls(other, {{Index8, start, end, -4, image.data() + 4, {{1, 2, 3, 4}, {M, M, M, M}}}},
+                                &rendition, image);
 }
 
 TEST_F(Image_Handlers, Index8ToBufferWritesPlainOnlyForMode64) {

@@ -37,6 +37,14 @@ struct Source_Bytes {
 void expect_calls(const std::vector<Recorded_Call>& calls, const std::vector<Expected_Call>& expected,
                   const VT_Renderer_Data* renderer, const VT_Rendition* rendition, Source_Bytes source);
 
+// The same for every call `below` recorded, each made on `below` itself,
+// with `source` as the source image.
+template <class Pixel>
+void expect_calls(const Recording_Renderer& below, const std::vector<Expected_Call>& expected,
+                  const VT_Rendition* rendition, const std::vector<Pixel>& source) {
+    expect_calls(below.calls, expected, &below, rendition, {source.data(), source.size() * sizeof(Pixel)});
+}
+
 // A pixel as the recorder reads an RGB32 pixel.
 std::uint32_t word(VT_RGB32 pixel);
 
