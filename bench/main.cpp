@@ -13,19 +13,6 @@
 
 #include "timing.h"
 
-namespace tarnwick_bench {
-
-std::vector<tarnwick::Instruction_Set> offered_levels() {
-    std::vector<tarnwick::Instruction_Set> levels;
-    for (int level = 0; level <= static_cast<int>(tarnwick::Instruction_Set::avx2); ++level) {
-        const auto candidate = static_cast<tarnwick::Instruction_Set>(level);
-        if (tarnwick::pixel_loops_for(candidate)) levels.push_back(candidate);
-    }
-    return levels;
-}
-
-}  // namespace tarnwick_bench
-
 namespace {
 
 std::string cpu_model() {
@@ -97,7 +84,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     std::string levels;
-    for (const tarnwick::Instruction_Set level : tarnwick_bench::offered_levels())
+    for (const tarnwick::Instruction_Set level : tarnwick::offered_instruction_sets())
         levels += std::string(levels.empty() ? "" : ",") + tarnwick::instruction_set_name(level);
     benchmark::AddCustomContext("cpu_model", cpu_model());
     benchmark::AddCustomContext("compiler", compiler());

@@ -60,15 +60,12 @@ void add_benchmark(const std::string& job, const std::string& layout, const std:
     benchmark::RegisterBenchmark(name.c_str(), std::move(body));
 }
 
-// The instruction-set levels this CPU and build offer, scalar first.
-std::vector<tarnwick::Instruction_Set> offered_levels();
-
 // Registers job/layout/size/<level> for every level offered, then
 // job/layout/size/renderer; each runs time(state, level), the level null for
 // the renderer's own choice (see time_at_level).
 template <class Time>
 void add_at_every_level(const std::string& job, const std::string& layout, const std::string& size, Time time) {
-    for (const tarnwick::Instruction_Set level : offered_levels()) {
+    for (const tarnwick::Instruction_Set level : tarnwick::offered_instruction_sets()) {
         add_benchmark(job, layout, size, tarnwick::instruction_set_name(level),
                       [time, level](benchmark::State& state) { time(state, level); });
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "vexa/color.h"
 
@@ -82,6 +83,16 @@ Instruction_Set selected_instruction_set() noexcept;
 // and benchmarks.
 const Pixel_Loops* pixel_loops_for(Instruction_Set level) noexcept;
 const char* instruction_set_name(Instruction_Set level) noexcept;
+// The levels this CPU and build offer, scalar first; for tests and
+// benchmarks (the module itself never calls it).
+inline std::vector<Instruction_Set> offered_instruction_sets() {
+    std::vector<Instruction_Set> levels;
+    for (int level = 0; level <= static_cast<int>(Instruction_Set::avx2); ++level) {
+        const auto candidate = static_cast<Instruction_Set>(level);
+        if (pixel_loops_for(candidate)) levels.push_back(candidate);
+    }
+    return levels;
+}
 // The cap that a TARNWICK_ISA setting names (no cap for null or a name it
 // does not know), and the best level up to a cap that this CPU and build
 // offer: how pixel_loops chooses, for tests.

@@ -25,7 +25,7 @@ class GuardPages : public testing::TestWithParam<int> {};
 TEST_P(GuardPages, WritersAndForwardersTouchNothingOutsideTheirRectangles) {
     const Seed_Range seeds = shard_seeds(GetParam(), 102000);
     if (seeds.count == 0) GTEST_SKIP() << "no case in this shard";
-    const auto levels = offered_instruction_sets();
+    const auto levels = tarnwick::offered_instruction_sets();
     const Level_Restorer restore_level;
 
     std::array<std::uint64_t, All_Routines.size()> runs{};

@@ -25,7 +25,7 @@ constexpr Case_Limits Level_Case_Limits{64, 8};
 class InstructionSetLevels : public testing::TestWithParam<int> {};
 
 TEST_P(InstructionSetLevels, EveryWriterAndForwarderMatchesTheScalarLoops) {
-    std::vector<tarnwick::Instruction_Set> levels = offered_instruction_sets();
+    std::vector<tarnwick::Instruction_Set> levels = tarnwick::offered_instruction_sets();
     levels.erase(levels.begin());  // scalar, the reference
     if (levels.empty()) GTEST_SKIP() << "this build and CPU offer the scalar loops only";
     const Seed_Range seeds = shard_seeds(GetParam(), 205000);

@@ -101,15 +101,6 @@ const char* routine_name(Routine routine) noexcept {
 
 bool is_writer(Routine routine) noexcept { return routine < Routine::forward_index8_runs; }
 
-std::vector<tarnwick::Instruction_Set> offered_instruction_sets() {
-    std::vector<tarnwick::Instruction_Set> levels;
-    for (int level = 0; level <= static_cast<int>(tarnwick::Instruction_Set::avx2); ++level) {
-        const auto candidate = static_cast<tarnwick::Instruction_Set>(level);
-        if (tarnwick::pixel_loops_for(candidate)) levels.push_back(candidate);
-    }
-    return levels;
-}
-
 void note_running_case(std::uint64_t seed, const char* routine, const char* level) {
     static std::once_flag installed;
     std::call_once(installed, [] {

@@ -108,9 +108,6 @@ private:
     CTarnwick* renderer_ = nullptr;
 };
 
-// The instruction-set levels this CPU and build offer, scalar first.
-std::vector<tarnwick::Instruction_Set> offered_instruction_sets();
-
 // Names the case being run, so a fault (a guard page hit) reports its seed
 // before the process dies. The first call installs the signal handlers.
 void note_running_case(std::uint64_t seed, const char* routine, const char* level);
