@@ -88,16 +88,23 @@ struct Avx2_Lanes {
         return _mm256_blendv_epi8(rows[0], rows[1], idx);
     }
 
-    static V widen_lo(V v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
-    static V widen_hi(V v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
-    static V narrow(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
-    static V spread_alpha(V w) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(w, 0xFF), 0xFF); }
+    static V alpha_pairs(V pixels) {
+        const V alpha = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1,  //
+                                         3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+        return _mm256_shuffle_epi8(pixels, alpha);
+    }
+    template <int N>
+    static V shift_left16(V a) {
+        return _mm256_slli_epi16(a, N);
+    }
+    template <int N>
+    static V shift_right16(V a) {
+        return _mm256_srli_epi16(a, N);
+    }
     static V mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    static V mul16_high(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
-    static V div255(V x) {
-        return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
-    }
 
     static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
     static V madd16(V a, V b) { return _mm256_madd_epi16(a, b); }

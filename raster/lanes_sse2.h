@@ -62,18 +62,24 @@ struct Sse2_Lanes {
         return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(static_cast<int>(bits)), bit), bit);
     }
 
-    // 16-bit arithmetic for the alpha rule. widen_* zero-extend the low or
-    // high eight bytes; narrow packs two such halves back, saturating.
-    static V widen_lo(V v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
-    static V widen_hi(V v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
-    static V narrow(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
-    // Each pixel's alpha (its fourth 16-bit lane) in all four of its lanes.
-    static V spread_alpha(V w) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, 0xFF), 0xFF); }
+    // 16-bit arithmetic for the alpha rule. alpha_pairs puts each pixel's
+    // alpha in the low byte of both of its 16-bit lanes.
+    static V alpha_pairs(V pixels) {
+        const V alpha = _mm_srli_epi32(pixels, 24);
+        return _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+    }
+    template <int N>
+    static V shift_left16(V a) {
+        return _mm_slli_epi16(a, N);
+    }
+    template <int N>
+    static V shift_right16(V a) {
+        return _mm_srli_epi16(a, N);
+    }
     static V mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V mul16_high(V a, V b) { return _mm_mulhi_epu16(a, b); }
     static V add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
-    // x / 255 truncated, exact for every 16-bit x: (x * 0x8081) >> 23.
-    static V div255(V x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7); }
 
     // 32-bit arithmetic for the palette search.
     static V add32(V a, V b) { return _mm_add_epi32(a, b); }

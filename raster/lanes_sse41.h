@@ -23,6 +23,10 @@ struct Sse41_Lanes : Sse2_Lanes {
         return _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(bits)), spread);
     }
 
+    static V alpha_pairs(V pixels) {
+        return _mm_shuffle_epi8(pixels, _mm_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1));
+    }
+
     static V shuffle8(V table, V idx) { return _mm_shuffle_epi8(table, idx); }
     static V lane_numbers() { return _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
 

@@ -29,34 +29,53 @@ struct Rgb32_Rows {
     static typename L::V highlighted(typename L::V s, std::uint32_t pattern) {
         return L::toggle(s, L::both(L::dword_mask(pattern), L::splat32(color_bytes)));
     }
-    // (s * a + d * (255 - a)) / 255 on each 16-bit lane of one half.
-    template <class L>
-    static typename L::V mix(typename L::V s, typename L::V d) {
-        const auto a = L::spread_alpha(s);
-        return L::div255(L::add16(L::mul16(s, a), L::mul16(d, L::toggle(a, L::splat16(255)))));
-    }
-    // The alpha rule of blend_rgb32_pixel: mixing gives the source's colour
-    // at alpha 255 and the destination's at alpha 0, so only alpha 0 needs
-    // the destination kept whole; every other alpha becomes 255.
+    // The alpha rule of blend_rgb32_pixel: (s * a + d * (255 - a)) / 255 on
+    // each colour byte, s and d its source and destination bytes and a the
+    // source's alpha. The even bytes of each pixel take it in the low byte
+    // of their 16-bit lanes, with the low half of the products; the odd ones
+    // where they stand, in the high byte, times 256 by a * 256, with the
+    // high half. Mixing gives the source's colour at alpha 255 and the
+    // destination's at alpha 0, so only alpha 0 needs the destination kept
+    // whole; every other alpha becomes 255.
     template <class L>
     static typename L::V blended(typename L::V s, typename L::V d) {
-        const auto colors = L::narrow(mix<L>(L::widen_lo(s), L::widen_lo(d)), mix<L>(L::widen_hi(s), L::widen_hi(d)));
-        return L::select(transparent<L>(s), d, L::either(colors, L::splat32(alpha_byte)));
+        const auto even_bytes = L::splat32(0x00FF00FFu);
+        const auto odd_bytes = L::splat32(0xFF00FF00u);
+        const auto a_even = L::alpha_pairs(s);
+        const auto a_odd = L::template shift_left16<8>(a_even);
+        const auto even = L::add16(L::mul16(L::both(s, even_bytes), a_even),
+                                   L::mul16(L::both(d, even_bytes), L::toggle(a_even, even_bytes)));
+        const auto odd = L::add16(L::mul16_high(L::both(s, odd_bytes), a_odd),
+                                  L::mul16_high(L::both(d, odd_bytes), L::toggle(a_odd, odd_bytes)));
+        // x / 255 is (x * 0x8081) >> 23; on the odd bytes the quotient is
+        // put back in the high byte, a shift by 8 - 7.
+        const auto by_255 = L::splat16(0x8081);
+        const auto even_quotient = L::template shift_right16<7>(L::mul16_high(even, by_255));
+        const auto odd_quotient_high = L::mul16_high(odd, by_255);
+        const auto odd_quotient = L::both(L::add16(odd_quotient_high, odd_quotient_high), odd_bytes);
+        const auto colors = L::either(L::either(even_quotient, odd_quotient), L::splat32(alpha_byte));
+        return L::select(L::eq32(a_even, L::zero()), d, colors);
     }
 
+    // Blocks whose pixels all have alpha 255 are copied: common enough in
+    // whole images to earn the branch, and rare enough in mixed ones to
+    // predict well.
     static void row_blend(const VT_RGB32* src, VT_RGB32* dst, std::size_t count) {
         const auto kernel = [&]<class B>(B, std::size_t i) {
             using L = typename B::Lanes;
-            for (std::size_t j = i; j < i + B::pixels; j += L::bytes / 4) {
-                const auto s = L::load(src + j);
-                // All opaque is common enough in whole images to earn its
-                // branch, and rare enough in mixed ones to predict well.
-                if (L::bits8(L::eq32(L::either(s, L::splat32(color_bytes)), L::splat32(0xFFFFFFFFu))) ==
-                    L::all_bits) {
-                    L::store(dst + j, s);
-                } else {
-                    L::store(dst + j, blended<L>(s, L::load(dst + j)));
-                }
+            constexpr std::size_t step = L::bytes / 4;
+            constexpr std::size_t vectors = B::pixels / step;
+            const VT_RGB32* s = src + i;
+            VT_RGB32* d = dst + i;
+            typename L::V pixels[vectors];
+            for (std::size_t k = 0; k < vectors; ++k) pixels[k] = L::load(s + k * step);
+            auto alphas = pixels[0];
+            for (std::size_t k = 1; k < vectors; ++k) alphas = L::both(alphas, pixels[k]);
+            if (L::bits8(L::eq32(L::either(alphas, L::splat32(color_bytes)), L::splat32(0xFFFFFFFFu))) == L::all_bits) {
+                for (std::size_t k = 0; k < vectors; ++k) L::store(d + k * step, pixels[k]);
+            } else {
+                for (std::size_t k = 0; k < vectors; ++k)
+                    L::store(d + k * step, blended<L>(pixels[k], L::load(d + k * step)));
             }
         };
         const auto rest = [&](std::size_t i, std::size_t n) { scalar::rgb32_row_blend(src + i, dst + i, n); };
