@@ -17,6 +17,7 @@ struct Avx2_Lanes {
     static constexpr std::size_t bytes = 32;
     static constexpr std::uint32_t all_bits = 0xFFFFFFFFu;
     static constexpr bool has_lookup = true;
+    static constexpr bool has_byte_products = true;
 
     static V load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
     static void store(void* p, V v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
@@ -88,20 +89,22 @@ struct Avx2_Lanes {
         return _mm256_blendv_epi8(rows[0], rows[1], idx);
     }
 
-    static V alpha_pairs(V pixels) {
-        const V alpha = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1,  //
-                                         3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
-        return _mm256_shuffle_epi8(pixels, alpha);
+    static V interleave_lo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+    static V interleave_hi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+    static V madd8(V u, V s) { return _mm256_maddubs_epi16(u, s); }
+    static V narrow16(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
+    static V repeat16(const std::uint8_t* p) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     }
-    template <int N>
-    static V shift_left16(V a) {
-        return _mm256_slli_epi16(a, N);
+    static V add_saturate8(V a, V b) { return _mm256_adds_epu8(a, b); }
+    static V select_by_sign32(V m, V a, V b) {
+        return _mm256_castps_si256(
+            _mm256_blendv_ps(_mm256_castsi256_ps(b), _mm256_castsi256_ps(a), _mm256_castsi256_ps(m)));
     }
     template <int N>
     static V shift_right16(V a) {
         return _mm256_srli_epi16(a, N);
     }
-    static V mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
     static V mul16_high(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }

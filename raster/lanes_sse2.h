@@ -19,6 +19,9 @@ struct Sse2_Lanes {
     static constexpr std::uint32_t all_bits = 0xFFFFu;
     // Whether lookup256 exists at this level.
     static constexpr bool has_lookup = false;
+    // Whether the byte arithmetic of SSSE3 exists: interleave_*8, madd8,
+    // narrow16, repeat16, add_saturate8, select_by_sign32.
+    static constexpr bool has_byte_products = false;
 
     static V load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
     static void store(void* p, V v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }

@@ -13,6 +13,7 @@ namespace {
 
 struct Sse41_Lanes : Sse2_Lanes {
     static constexpr bool has_lookup = true;
+    static constexpr bool has_byte_products = true;
 
     static V select(V m, V a, V b) { return _mm_blendv_epi8(b, a, m); }
 
@@ -23,8 +24,20 @@ struct Sse41_Lanes : Sse2_Lanes {
         return _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(bits)), spread);
     }
 
-    static V alpha_pairs(V pixels) {
-        return _mm_shuffle_epi8(pixels, _mm_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1));
+    // Bytes 0..7 (lo) or 8..15 (hi) of a and b, alternating, a first.
+    static V interleave_lo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+    static V interleave_hi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+    // Each 16-bit lane: the sum of the products of its two unsigned bytes
+    // in u with the two signed bytes in s (saturating).
+    static V madd8(V u, V s) { return _mm_maddubs_epi16(u, s); }
+    // The 16-bit lanes of lo, then of hi, as bytes (saturating unsigned).
+    static V narrow16(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
+    // Sixteen bytes in every 16-byte half.
+    static V repeat16(const std::uint8_t* p) { return load(p); }
+    static V add_saturate8(V a, V b) { return _mm_adds_epu8(a, b); }
+    // The 32-bit lanes of a where m has its top bit set, of b elsewhere.
+    static V select_by_sign32(V m, V a, V b) {
+        return _mm_castps_si128(_mm_blendv_ps(_mm_castsi128_ps(b), _mm_castsi128_ps(a), _mm_castsi128_ps(m)));
     }
 
     static V shuffle8(V table, V idx) { return _mm_shuffle_epi8(table, idx); }

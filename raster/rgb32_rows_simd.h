@@ -31,14 +31,60 @@ struct Rgb32_Rows {
     }
     // The alpha rule of blend_rgb32_pixel: (s * a + d * (255 - a)) / 255 on
     // each colour byte, s and d its source and destination bytes and a the
-    // source's alpha. The even bytes of each pixel take it in the low byte
-    // of their 16-bit lanes, with the low half of the products; the odd ones
-    // where they stand, in the high byte, times 256 by a * 256, with the
-    // high half. Mixing gives the source's colour at alpha 255 and the
-    // destination's at alpha 0, so only alpha 0 needs the destination kept
-    // whole; every other alpha becomes 255.
+    // source's alpha, and alpha 255. Mixing gives the source's colour at
+    // alpha 255 and the destination's at alpha 0, so only alpha 0 needs the
+    // destination kept whole. x / 255 is (x * 0x8081) >> 23.
     template <class L>
     static typename L::V blended(typename L::V s, typename L::V d) {
+        if constexpr (L::has_byte_products) {
+            return blended_by_byte_products<L>(s, d);
+        } else {
+            return blended_by_16bit_products<L>(s, d);
+        }
+    }
+
+    // Interleaved, each (s, d) pair of a colour byte is one 16-bit lane,
+    // and one product of unsigned and signed bytes gives
+    // a * (s - 128) + (255 - a) * (d - 128), which lies in -32640 .. 32385;
+    // plus 128 * 255 it is the sum to divide. The alpha lanes get no weights
+    // and 255 * 255, so they come out as 255.
+    template <class L>
+    static typename L::V blended_by_byte_products(typename L::V s, typename L::V d) {
+        // Per 16 bytes: the weights a, 255 - a of the colour lanes of the
+        // first two pixels and of the last two (byte 0x80 gives 0).
+        alignas(16) static constexpr std::uint8_t alpha_of_first_two[16] = {3, 3, 3, 3, 3, 3, 0x80, 0x80,
+                                                                             7, 7, 7, 7, 7, 7, 0x80, 0x80};
+        alignas(16) static constexpr std::uint8_t alpha_of_last_two[16] = {11, 11, 11, 11, 11, 11, 0x80, 0x80,
+                                                                            15, 15, 15, 15, 15, 15, 0x80, 0x80};
+        alignas(16) static constexpr std::uint8_t complement[16] = {0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0,
+                                                                    0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0};
+        // 128 * 255 in the colour lanes, 255 * 255 in the alpha lanes.
+        alignas(16) static constexpr std::uint8_t offset[16] = {0x80, 0x7F, 0x80, 0x7F, 0x80, 0x7F, 0x01, 0xFE,
+                                                                0x80, 0x7F, 0x80, 0x7F, 0x80, 0x7F, 0x01, 0xFE};
+        const auto to_signed = L::splat8(0x80);
+        const auto s_signed = L::toggle(s, to_signed);
+        const auto d_signed = L::toggle(d, to_signed);
+        const auto flip = L::repeat16(complement);
+        const auto first_weights = L::toggle(L::shuffle8(s, L::repeat16(alpha_of_first_two)), flip);
+        const auto last_weights = L::toggle(L::shuffle8(s, L::repeat16(alpha_of_last_two)), flip);
+        const auto by_255 = L::splat16(0x8081);
+        const auto quotient = [&](typename L::V weights, typename L::V pairs) {
+            const auto sum = L::add16(L::madd8(weights, pairs), L::repeat16(offset));
+            return L::template shift_right16<7>(L::mul16_high(sum, by_255));
+        };
+        const auto first = quotient(first_weights, L::interleave_lo8(s_signed, d_signed));
+        const auto last = quotient(last_weights, L::interleave_hi8(s_signed, d_signed));
+        // Alpha + 0x7F saturated has its top bit set exactly when alpha is
+        // not 0.
+        const auto drawn = L::add_saturate8(s, L::splat8(0x7F));
+        return L::select_by_sign32(drawn, L::narrow16(first, last), d);
+    }
+
+    // The even bytes of each pixel in the low byte of their 16-bit lanes,
+    // with the low half of the products; the odd ones where they stand, in
+    // the high byte, times 256 by a * 256, with the high half.
+    template <class L>
+    static typename L::V blended_by_16bit_products(typename L::V s, typename L::V d) {
         const auto even_bytes = L::splat32(0x00FF00FFu);
         const auto odd_bytes = L::splat32(0xFF00FF00u);
         const auto a_even = L::alpha_pairs(s);
@@ -47,8 +93,8 @@ struct Rgb32_Rows {
                                    L::mul16(L::both(d, even_bytes), L::toggle(a_even, even_bytes)));
         const auto odd = L::add16(L::mul16_high(L::both(s, odd_bytes), a_odd),
                                   L::mul16_high(L::both(d, odd_bytes), L::toggle(a_odd, odd_bytes)));
-        // x / 255 is (x * 0x8081) >> 23; on the odd bytes the quotient is
-        // put back in the high byte, a shift by 8 - 7.
+        // On the odd bytes the quotient goes back to the high byte: a shift
+        // by 8 - 7.
         const auto by_255 = L::splat16(0x8081);
         const auto even_quotient = L::template shift_right16<7>(L::mul16_high(even, by_255));
         const auto odd_quotient_high = L::mul16_high(odd, by_255);
