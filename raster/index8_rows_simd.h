@@ -54,48 +54,45 @@ inline void map_pattern_pixels(const std::uint8_t* src, std::uint8_t* dst, std::
     });
 }
 
-// The palette values of a vector's pattern pixels, put in place, for
-// vectors of 32 pixels. Every row of the highlight pattern marks two columns
-// in 32, so within one row all vectors that start at the same phase share
-// where their pattern pixels are: this keeps those places from the last
-// vector seen, and then two loads and a shuffle map them, where a lookup of
-// the whole vector would take some forty instructions. Row words with more
-// marks take the lookup.
+// The palette values of the pattern pixels of a block of 32, put in place,
+// for blocks with at most two pattern pixels. Every row of the highlight
+// pattern marks two columns in 32, so within one row all blocks that start
+// at the same phase share where their pattern pixels are: this holds those
+// places, made once for them, and then four loads and a shuffle a vector
+// map a block, where a lookup of each vector would take some forty
+// instructions.
 template <class L>
-class Pattern_Columns {
-    static_assert(L::bytes == 32 && L::has_lookup);
+class Pattern_Pair {
     using V = typename L::V;
 
 public:
-    // Makes the vector with pattern bits `bits` the current one.
-    void use(std::uint32_t bits) {
-        if (valid_ && bits == bits_) return;
-        valid_ = true;
-        bits_ = bits;
-        pair_ = __builtin_popcount(bits) <= 2;
-        lanes_ = L::byte_mask(bits);
-        // The lowest marked lane takes byte 0 of the pair, the other byte 1.
-        first_ = static_cast<std::size_t>(__builtin_ctz(bits | 0x80000000u));
-        second_ = static_cast<std::size_t>(__builtin_ctz((bits & (bits - 1)) | 0x80000000u));
-        place_ = L::both(L::eq8(L::lane_numbers(), L::splat8(static_cast<std::uint8_t>(second_))), L::splat8(1));
+    static constexpr std::size_t vectors = 32 / L::bytes;
+
+    // For the blocks with pattern bits `bits`, two of them set at most.
+    explicit Pattern_Pair(std::uint32_t bits)
+        // The lowest marked pixel takes byte 0 of the pair, the other byte 1.
+        : first_(static_cast<std::size_t>(__builtin_ctz(bits | 0x80000000u))),
+          second_(static_cast<std::size_t>(__builtin_ctz((bits & (bits - 1)) | 0x80000000u))) {
+        for (std::size_t k = 0; k < vectors; ++k) {
+            lanes_[k] = L::byte_mask(bits >> (k * L::bytes));
+            const auto second_lane = static_cast<std::uint8_t>(second_ - k * L::bytes);
+            place_[k] = L::both(L::eq8(L::lane_numbers(), L::splat8(second_lane)), L::splat8(1));
+        }
     }
 
-    // The current vector, s loaded from src: pattern pixels as palette[s],
-    // others as s.
-    V mapped(const std::uint8_t* src, V s, const std::uint8_t* palette) const {
-        if (!pair_) return L::select(lanes_, L::lookup256(s, palette), s);
-        const std::uint32_t pair = palette[src[first_]] | std::uint32_t{palette[src[second_]]} << 8;
-        return L::select(lanes_, L::shuffle8(L::splat32(pair), place_), s);
+    // The palette values of the block at src, for mapped.
+    V values(const std::uint8_t* src, const std::uint8_t* palette) const {
+        return L::splat32(palette[src[first_]] | std::uint32_t{palette[src[second_]]} << 8);
     }
+    // Vector k of the block, s: pattern pixels as their palette values,
+    // others as s.
+    V mapped(std::size_t k, V values, V s) const { return L::select(lanes_[k], L::shuffle8(values, place_[k]), s); }
 
 private:
-    bool valid_ = false;
-    bool pair_ = false;
-    std::uint32_t bits_ = 0;
-    V lanes_;
-    V place_;
-    std::size_t first_ = 0;
-    std::size_t second_ = 0;
+    std::size_t first_;
+    std::size_t second_;
+    V lanes_[vectors];
+    V place_[vectors];
 };
 
 template <class Wide, class Narrow>
@@ -112,29 +109,45 @@ struct Index8_Rows {
         if (!cover_row<Wide, Narrow, 1>(count, dst, kernel)) scalar::index8_row(src, dst, count, magic);
     }
 
-    // With 32-byte vectors, each vector as its plain twin's with its
-    // pattern pixels put in place before the store. With 16-byte ones that
-    // costs more than the plain row and then a pass over the pattern pixels.
+    // Where the lanes have byte shuffles, each vector as its plain twin's
+    // with its pattern pixels put in place before the store: for the two
+    // marks of a pattern row by a Pattern_Pair, for more (and in vectors
+    // shorter than 32) by a lookup of the whole vector. Elsewhere the plain
+    // row and then a pass over the pattern pixels.
     static void row_highlighted(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
                                 std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette) {
-        if constexpr (Wide::bytes == 32) {
+        if constexpr (Wide::has_lookup) {
             const Magic_Index m(magic);
-            Pattern_Columns<Wide> columns;
-            const auto kernel = [&]<class B>(B, std::size_t i) {
+            const auto lookup = [&]<class B>(B, std::size_t start) {
                 using L = typename B::Lanes;
-                const std::uint32_t pattern = pattern_bits<B::pixels>(row_word, column_phase, i);
-                const auto s = L::load(src + i);
-                typename L::V mapped;
-                if constexpr (L::bytes == 32) {
-                    columns.use(pattern);
-                    mapped = columns.mapped(src + i, s, palette);
-                } else {
-                    mapped = L::select(L::byte_mask(pattern), L::lookup256(s, palette), s);
-                }
-                L::store(dst + i, L::select(m.lanes<L>(s), L::load(dst + i), mapped));
+                const std::uint32_t pattern = pattern_bits<B::pixels>(row_word, column_phase, start);
+                return [src, dst, palette, m, pattern](std::size_t i) {
+                    for (std::size_t j = 0; j < B::pixels; j += L::bytes) {
+                        const auto s = L::load(src + i + j);
+                        const auto mapped = L::select(L::byte_mask(pattern >> j), L::lookup256(s, palette), s);
+                        L::store(dst + i + j, L::select(m.lanes<L>(s), L::load(dst + i + j), mapped));
+                    }
+                };
             };
-            if (!cover_row<Wide, Narrow, 1>(count, dst, kernel))
-                scalar::index8_row_highlighted(src, dst, count, magic, row_word, column_phase, palette);
+            const auto pair = [&]<class B>(B block, std::size_t start) {
+                using L = typename B::Lanes;
+                if constexpr (B::pixels == 32) {
+                    return [src, dst, palette, m,
+                            columns = Pattern_Pair<L>(pattern_bits<32>(row_word, column_phase, start))](std::size_t i) {
+                        const auto values = columns.values(src + i, palette);
+                        for (std::size_t k = 0; k < columns.vectors; ++k) {
+                            const std::size_t j = i + k * L::bytes;
+                            const auto s = L::load(src + j);
+                            L::store(dst + j, L::select(m.lanes<L>(s), L::load(dst + j), columns.mapped(k, values, s)));
+                        }
+                    };
+                } else {
+                    return lookup(block, start);
+                }
+            };
+            const bool covered = __builtin_popcount(row_word) <= 2 ? cover_row_by_phase<Wide, Narrow, 1>(count, dst, pair)
+                                                                   : cover_row_by_phase<Wide, Narrow, 1>(count, dst, lookup);
+            if (!covered) scalar::index8_row_highlighted(src, dst, count, magic, row_word, column_phase, palette);
         } else {
             row(src, dst, count, magic);
             map_pattern_pixels(src, dst, count, magic, row_word, column_phase, palette);

@@ -76,21 +76,28 @@ void for_each_bit(std::uint32_t bits, const F& f) {
     for (; bits != 0; bits &= bits - 1) f(static_cast<unsigned>(__builtin_ctz(bits)));
 }
 
-// Blocks of N pixels with lanes L over [0, count), count >= N: the last block
-// overlaps the one before when count is no multiple of N. On long rows the
-// blocks after the first start at destination addresses aligned to the
-// vector size (when pixels are, too). Only for loops whose stores depend on
-// the source and the destination's old value in a way that running a pixel
-// twice gives what running it once gave.
-template <class L, std::size_t N, std::size_t Pixel_Bytes, class Kernel>
-void cover_with(std::size_t count, const void* dst, const Kernel& kernel) {
-    kernel(Block<L, N>{}, 0);
-    std::size_t i = N;
+// Where the second of the blocks of N pixels with lanes L over [0, count)
+// starts: on long rows at the next destination address aligned to the
+// vector size (when pixels are aligned, too), else at N.
+template <class L, std::size_t N, std::size_t Pixel_Bytes>
+std::size_t second_block(std::size_t count, const void* dst) {
     const auto address = reinterpret_cast<std::uintptr_t>(dst);
     if (count >= 4 * N && address % Pixel_Bytes == 0) {
         const std::size_t misalignment = (address % L::bytes) / Pixel_Bytes;
-        if (misalignment != 0) i = L::bytes / Pixel_Bytes - misalignment;
+        if (misalignment != 0) return L::bytes / Pixel_Bytes - misalignment;
     }
+    return N;
+}
+
+// Blocks of N pixels with lanes L over [0, count), count >= N: the last block
+// overlaps the one before when count is no multiple of N, and the second
+// starts at second_block. Only for loops whose stores depend on the source
+// and the destination's old value in a way that running a pixel twice gives
+// what running it once gave.
+template <class L, std::size_t N, std::size_t Pixel_Bytes, class Kernel>
+void cover_with(std::size_t count, const void* dst, const Kernel& kernel) {
+    kernel(Block<L, N>{}, 0);
+    std::size_t i = second_block<L, N, Pixel_Bytes>(count, dst);
     for (; i + N <= count; i += N) kernel(Block<L, N>{}, i);
     if (i < count) kernel(Block<L, N>{}, count - N);
 }
@@ -119,6 +126,45 @@ bool cover_row(std::size_t count, const void* dst, const Kernel& kernel) {
         }
     }
     return false;
+}
+
+// As cover_row, for kernels that depend on where a block stands in the
+// 32 columns of the highlight pattern: make(block, i) returns the kernel
+// for blocks that start at i, or 32 pixels after i, or 64, called with the
+// start of each. The blocks of 32 between the first and the last all share
+// their place in the pattern, and on aligned rows the first and the last
+// often share it too, so a long row makes one to three kernels, however
+// long it is.
+template <class Wide, class Narrow, std::size_t Pixel_Bytes, class Make>
+bool cover_row_by_phase(std::size_t count, const void* dst, const Make& make) {
+    if (count >= 32) {
+        using B = Block<Wide, 32>;
+        const std::size_t second = second_block<Wide, 32, Pixel_Bytes>(count, dst);
+        const std::size_t last = count - 32;
+        if (second > last) {
+            make(B{}, 0)(0);
+            make(B{}, last)(last);
+            return true;
+        }
+        const auto body = make(B{}, second);
+        if (second % 32 == 0) {
+            body(0);
+        } else {
+            make(B{}, 0)(0);
+        }
+        std::size_t i = second;
+        for (; i + 32 <= count; i += 32) body(i);
+        if (i < count) {
+            if ((last - second) % 32 == 0) {
+                body(last);
+            } else {
+                make(B{}, last)(last);
+            }
+        }
+        return true;
+    }
+    return cover_row<Wide, Narrow, Pixel_Bytes>(count, dst,
+                                                [&]<class B>(B block, std::size_t i) { make(block, i)(i); });
 }
 
 // Pixels [from, to) each once, in the widest blocks that fit; what remains
