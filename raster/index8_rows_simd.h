@@ -95,6 +95,19 @@ private:
     V place_[vectors];
 };
 
+// The pattern lanes of each vector of a block of N pixels, for the blocks
+// that start at one place in the pattern.
+template <class L, std::size_t N>
+struct Pattern_Lanes {
+    static constexpr std::size_t vectors = N / L::bytes;
+
+    explicit Pattern_Lanes(std::uint32_t bits) {
+        for (std::size_t k = 0; k < vectors; ++k) lanes[k] = L::byte_mask(bits >> (k * L::bytes));
+    }
+
+    typename L::V lanes[vectors];
+};
+
 template <class Wide, class Narrow>
 struct Index8_Rows {
     static void row(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic) {
@@ -171,39 +184,53 @@ struct Index8_Rows {
     }
 
     // Pixels under a set mask bit go through the palette, and so do pattern
-    // pixels: every vector is looked up whole where the instruction set can
-    // (a skip for vectors without such pixels mispredicts on clipped runs
-    // and costs more than it saves); elsewhere masked pixels are mapped one
-    // at a time and pattern pixels in a pass of their own.
+    // pixels: every vector is looked up whole where the lanes have byte
+    // shuffles, with its pattern lanes made once per place in the pattern (a
+    // cheaper path for blocks without set mask bits mispredicts on clipped
+    // runs and costs more than it saves); elsewhere masked pixels are mapped
+    // one at a time and pattern pixels in a pass of their own.
     static void row_masked_highlighted(const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
                                        std::int32_t magic, std::uint32_t row_word, std::uint32_t column_phase,
                                        const std::uint8_t* palette, const std::uint8_t* mask_byte,
                                        std::uint32_t mask_bit) {
         const Magic_Index m(magic);
-        const auto kernel = [&]<class B>(B, std::size_t i) {
-            using L = typename B::Lanes;
-            const std::uint32_t clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i);
-            const std::uint32_t pattern = pattern_bits<B::pixels>(row_word, column_phase, i);
-            for (std::size_t j = 0; j < B::pixels; j += L::bytes) {
-                const auto s = L::load(src + i + j);
-                const auto d = L::load(dst + i + j);
-                const auto kept = m.lanes<L>(s);
-                if constexpr (L::has_lookup) {
-                    const auto mapped = L::either(L::byte_mask_msb(mask_from(clipped, j)), L::byte_mask(pattern >> j));
-                    L::store(dst + i + j, L::select(kept, d, L::select(mapped, L::lookup256(s, palette), s)));
-                } else {
-                    L::store(dst + i + j, L::select(kept, d, s));
+        if constexpr (Wide::has_lookup) {
+            const auto make = [&]<class B>(B, std::size_t start) {
+                using L = typename B::Lanes;
+                return [=, pattern = Pattern_Lanes<L, B::pixels>(pattern_bits<B::pixels>(row_word, column_phase, start))](
+                           std::size_t i) {
+                    const std::uint32_t clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i);
+                    for (std::size_t k = 0; k < pattern.vectors; ++k) {
+                        const std::size_t j = k * L::bytes;
+                        const auto s = L::load(src + i + j);
+                        const auto mapped = L::either(L::byte_mask_msb(mask_from(clipped, j)), pattern.lanes[k]);
+                        const auto looked_up = L::select(mapped, L::lookup256(s, palette), s);
+                        L::store(dst + i + j, L::select(m.lanes<L>(s), L::load(dst + i + j), looked_up));
+                    }
+                };
+            };
+            if (!cover_row_by_phase<Wide, Narrow, 1>(count, dst, make)) {
+                scalar::index8_row_masked_highlighted(src, dst, count, magic, row_word, column_phase, palette,
+                                                      mask_byte, mask_bit);
+            }
+        } else {
+            const auto kernel = [&]<class B>(B, std::size_t i) {
+                using L = typename B::Lanes;
+                const std::uint32_t clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i);
+                for (std::size_t j = 0; j < B::pixels; j += L::bytes) {
+                    const auto s = L::load(src + i + j);
+                    L::store(dst + i + j, L::select(m.lanes<L>(s), L::load(dst + i + j), s));
                     for_each_bit(mask_from(clipped, j) & mask_order_low_bits<L::bytes>(), [&](unsigned bit) {
                         map_pixel(src, dst, i + j + (bit ^ 7u), magic, palette);
                     });
                 }
+            };
+            if (!cover_row<Wide, Narrow, 1>(count, dst, kernel)) {
+                scalar::index8_row_masked_highlighted(src, dst, count, magic, row_word, column_phase, palette,
+                                                      mask_byte, mask_bit);
+            } else {
+                map_pattern_pixels(src, dst, count, magic, row_word, column_phase, palette);
             }
-        };
-        if (!cover_row<Wide, Narrow, 1>(count, dst, kernel)) {
-            scalar::index8_row_masked_highlighted(src, dst, count, magic, row_word, column_phase, palette,
-                                                  mask_byte, mask_bit);
-        } else if constexpr (!Wide::has_lookup) {
-            map_pattern_pixels(src, dst, count, magic, row_word, column_phase, palette);
         }
     }
 

@@ -73,20 +73,21 @@ struct Avx2_Lanes {
     // As Sse41_Lanes::lookup256, each row of entries in both halves.
     static V lookup256(V idx, const std::uint8_t* table) {
         const V low = _mm256_and_si256(idx, _mm256_set1_epi8(0x0F));
-        V rows[16];
-        for (int k = 0; k < 16; ++k) {
-            const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k));
-            rows[k] = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(row), low);
-        }
-        // Bit b of idx sits in bit 7 of its byte after a shift by 7 - b,
-        // where blendv reads it (16-bit shifts move no bit across into bit 7).
+        const auto row = [&](int k) {
+            const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k));
+            return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(entries), low);
+        };
         const V bit4 = _mm256_slli_epi16(idx, 3);
         const V bit5 = _mm256_slli_epi16(idx, 2);
         const V bit6 = _mm256_slli_epi16(idx, 1);
-        for (int k = 0; k < 8; ++k) rows[k] = _mm256_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit4);
-        for (int k = 0; k < 4; ++k) rows[k] = _mm256_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit5);
-        for (int k = 0; k < 2; ++k) rows[k] = _mm256_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit6);
-        return _mm256_blendv_epi8(rows[0], rows[1], idx);
+        const auto quarter = [&](int k) {
+            const V first = _mm256_blendv_epi8(row(4 * k), row(4 * k + 1), bit4);
+            const V second = _mm256_blendv_epi8(row(4 * k + 2), row(4 * k + 3), bit4);
+            return _mm256_blendv_epi8(first, second, bit5);
+        };
+        const V lower = _mm256_blendv_epi8(quarter(0), quarter(1), bit6);
+        const V upper = _mm256_blendv_epi8(quarter(2), quarter(3), bit6);
+        return _mm256_blendv_epi8(lower, upper, idx);
     }
 
     static V interleave_lo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }

@@ -48,17 +48,22 @@ struct Sse41_Lanes : Sse2_Lanes {
     // that the high four bits name chosen in four rounds of halving.
     static V lookup256(V idx, const std::uint8_t* table) {
         const V low = _mm_and_si128(idx, _mm_set1_epi8(0x0F));
-        V rows[16];
-        for (int k = 0; k < 16; ++k) rows[k] = _mm_shuffle_epi8(load(table + 16 * k), low);
+        const auto row = [&](int k) { return _mm_shuffle_epi8(load(table + 16 * k), low); };
         // Bit b of idx sits in bit 7 of its byte after a shift by 7 - b,
         // where blendv reads it (16-bit shifts move no bit across into bit 7).
         const V bit4 = _mm_slli_epi16(idx, 3);
         const V bit5 = _mm_slli_epi16(idx, 2);
         const V bit6 = _mm_slli_epi16(idx, 1);
-        for (int k = 0; k < 8; ++k) rows[k] = _mm_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit4);
-        for (int k = 0; k < 4; ++k) rows[k] = _mm_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit5);
-        for (int k = 0; k < 2; ++k) rows[k] = _mm_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit6);
-        return _mm_blendv_epi8(rows[0], rows[1], idx);
+        // Rows 4k .. 4k + 3 down to one, taken a pair at a time so that few
+        // rows are live at once.
+        const auto quarter = [&](int k) {
+            const V first = _mm_blendv_epi8(row(4 * k), row(4 * k + 1), bit4);
+            const V second = _mm_blendv_epi8(row(4 * k + 2), row(4 * k + 3), bit4);
+            return _mm_blendv_epi8(first, second, bit5);
+        };
+        const V lower = _mm_blendv_epi8(quarter(0), quarter(1), bit6);
+        const V upper = _mm_blendv_epi8(quarter(2), quarter(3), bit6);
+        return _mm_blendv_epi8(lower, upper, idx);
     }
 
     static V min31(V a, V b) { return _mm_min_epu32(a, b); }
