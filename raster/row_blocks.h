@@ -52,8 +52,10 @@ std::uint32_t mask_bits(const std::uint8_t* mask, std::size_t position) noexcept
     if constexpr (N == 32) {
         std::uint32_t word;
         std::memcpy(&word, bytes, 4);
+        // Blocks that start on a mask byte, as most do on aligned rows.
+        if (shift == 0) return word;
         msb_first = std::uint64_t{__builtin_bswap32(word)} << 32;
-        if (shift != 0) msb_first |= std::uint64_t{bytes[4]} << 24;
+        msb_first |= std::uint64_t{bytes[4]} << 24;
     } else {
         msb_first = 0;
         const std::size_t last = (shift + N - 1) >> 3;
