@@ -33,19 +33,23 @@ struct Avx2_Lanes {
     static V either(V a, V b) { return _mm256_or_si256(a, b); }
     static V toggle(V a, V b) { return _mm256_xor_si256(a, b); }
     static V select(V m, V a, V b) { return _mm256_blendv_epi8(b, a, m); }
+    static V unless(V m, V b) { return _mm256_andnot_si256(m, b); }
     static std::uint32_t bits8(V v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
 
     // Byte lane k set where bit k of bits is (k < 32); with _msb, where bit
     // k ^ 7 is (mask order).
     static V byte_mask(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x8040201008040201ull); }
     static V byte_mask_msb(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x0102040810204080ull); }
-    // Dword lane k set where bit k of bits is (k < 8); with _msb, where bit
-    // 7 - k is.
+    // Dword lane k set where bit k of bits is (k < 8).
     static V dword_mask(std::uint32_t bits) {
         return test_dwords(bits, _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128));
     }
-    static V dword_mask_msb(std::uint32_t bits) {
-        return test_dwords(bits, _mm256_setr_epi32(128, 64, 32, 16, 8, 4, 2, 1));
+    // As Sse2_Lanes::dword_mask_msb_at, each bit shifted into the top one.
+    template <std::size_t First>
+    static V dword_mask_msb_at(V spread) {
+        const auto shift = [](std::size_t k) { return static_cast<int>(31 - ((First + k) ^ 7u)); };
+        return _mm256_sllv_epi32(spread, _mm256_setr_epi32(shift(0), shift(1), shift(2), shift(3), shift(4), shift(5),
+                                                           shift(6), shift(7)));
     }
 
     // Byte k / 8 of bits in byte lane k. Every 16-byte half holds all four

@@ -34,8 +34,6 @@ struct Sse41_Lanes : Sse2_Lanes {
     static V narrow16(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
     // Sixteen bytes in every 16-byte half.
     static V repeat16(const std::uint8_t* p) { return load(p); }
-    static V add_saturate8(V a, V b) { return _mm_adds_epu8(a, b); }
-    // The 32-bit lanes of a where m has its top bit set, of b elsewhere.
     static V select_by_sign32(V m, V a, V b) {
         return _mm_castps_si128(_mm_blendv_ps(_mm_castsi128_ps(b), _mm_castsi128_ps(a), _mm_castsi128_ps(m)));
     }

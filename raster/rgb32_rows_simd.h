@@ -3,7 +3,7 @@
 // The RGB32 row loops of one instruction set, written once over its lanes
 // (one pixel a 32-bit lane). The plain loop runs the alpha rule on every
 // pixel of a vector at once; the others select between source, complemented
-// source and destination without branching.
+// source and destination without branching, on the top bit of each lane.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,15 +20,28 @@ struct Rgb32_Rows {
     static constexpr std::uint32_t alpha_byte = 0xFF000000u;
     static constexpr std::uint32_t color_bytes = 0x00FFFFFFu;
 
+    // The top bit of each lane set where the pixel's alpha is not 0, as the
+    // top bit of alpha + 0x7F saturated is.
     template <class L>
-    static typename L::V transparent(typename L::V s) {
-        return L::eq32(L::both(s, L::splat32(alpha_byte)), L::zero());
+    static typename L::V drawn(typename L::V s) {
+        return L::add_saturate8(s, L::splat8(0x7F));
     }
-    // Colour bytes complemented in the lanes whose bit is set in pattern.
-    template <class L>
-    static typename L::V highlighted(typename L::V s, std::uint32_t pattern) {
-        return L::toggle(s, L::both(L::dword_mask(pattern), L::splat32(color_bytes)));
-    }
+
+    // What the pattern pixels of each vector of a block of N pixels have
+    // their colour bytes toggled with, for the blocks at one place in the
+    // pattern.
+    template <class L, std::size_t N>
+    struct Pattern_Toggles {
+        static constexpr std::size_t vectors = N / (L::bytes / 4);
+
+        explicit Pattern_Toggles(std::uint32_t bits) {
+            for (std::size_t k = 0; k < vectors; ++k)
+                toggles[k] = L::both(L::dword_mask(bits >> (k * (L::bytes / 4))), L::splat32(color_bytes));
+        }
+
+        typename L::V toggles[vectors];
+    };
+
     // The alpha rule of blend_rgb32_pixel: (s * a + d * (255 - a)) / 255 on
     // each colour byte, s and d its source and destination bytes and a the
     // source's alpha, and alpha 255. Mixing gives the source's colour at
@@ -74,10 +87,7 @@ struct Rgb32_Rows {
         };
         const auto first = quotient(first_weights, L::interleave_lo8(s_signed, d_signed));
         const auto last = quotient(last_weights, L::interleave_hi8(s_signed, d_signed));
-        // Alpha + 0x7F saturated has its top bit set exactly when alpha is
-        // not 0.
-        const auto drawn = L::add_saturate8(s, L::splat8(0x7F));
-        return L::select_by_sign32(drawn, L::narrow16(first, last), d);
+        return L::select_by_sign32(drawn<L>(s), L::narrow16(first, last), d);
     }
 
     // The even bytes of each pixel in the low byte of their 16-bit lanes,
@@ -128,62 +138,70 @@ struct Rgb32_Rows {
         run_row_once<Wide, Narrow, 4>(count, dst, kernel, rest);
     }
 
+    // Each vector of a block: pixels that are drawn (alpha not 0) and not
+    // clipped get `pixel`, the others keep the destination. The pattern
+    // toggles are made once per place in the pattern, and each block's mask
+    // bits are spread once for all its vectors.
+    template <bool Masked, bool Highlighted>
+    static void select_rows(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
+                            std::uint32_t column_phase, const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
+        const auto make = [&]<class B>(B, std::size_t start) {
+            using L = typename B::Lanes;
+            using Toggles = Pattern_Toggles<L, B::pixels>;
+            const std::uint32_t pattern = Highlighted ? pattern_bits<B::pixels>(row_word, column_phase, start) : 0;
+            return [src, dst, mask_byte, mask_bit, pattern = Toggles(pattern)](std::size_t i) {
+                typename L::V clipped;
+                if constexpr (Masked) clipped = L::splat32(mask_bits<B::pixels>(mask_byte, mask_bit + i));
+                for_each_index<Toggles::vectors>([&](auto k) {
+                    constexpr std::size_t j = decltype(k)::value * (L::bytes / 4);
+                    const auto s = L::load(src + i + j);
+                    auto drawing = drawn<L>(s);
+                    if constexpr (Masked) drawing = L::unless(L::template dword_mask_msb_at<j>(clipped), drawing);
+                    const auto pixel = Highlighted ? L::toggle(s, pattern.toggles[decltype(k)::value]) : s;
+                    L::store(dst + i + j, L::select_by_sign32(drawing, pixel, L::load(dst + i + j)));
+                });
+            };
+        };
+        if (!cover_row_by_phase<Wide, Narrow, 4>(count, dst, make)) {
+            if constexpr (Masked && Highlighted) {
+                scalar::rgb32_row_masked_highlighted(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
+            } else if constexpr (Masked) {
+                scalar::rgb32_row_masked(src, dst, count, mask_byte, mask_bit);
+            } else {
+                scalar::rgb32_row_highlighted(src, dst, count, row_word, column_phase);
+            }
+        }
+    }
+
     static void row_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
                                 std::uint32_t column_phase) {
-        const auto kernel = [&]<class B>(B, std::size_t i) {
-            using L = typename B::Lanes;
-            const std::uint32_t pattern = pattern_bits<B::pixels>(row_word, column_phase, i);
-            for (std::size_t j = 0; j < B::pixels; j += L::bytes / 4) {
-                const auto s = L::load(src + i + j);
-                const auto d = L::load(dst + i + j);
-                L::store(dst + i + j, L::select(transparent<L>(s), d, highlighted<L>(s, pattern >> j)));
-            }
-        };
-        if (!cover_row<Wide, Narrow, 4>(count, dst, kernel))
-            scalar::rgb32_row_highlighted(src, dst, count, row_word, column_phase);
+        select_rows<false, true>(src, dst, count, row_word, column_phase, nullptr, 0);
     }
 
     static void row_masked(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, const std::uint8_t* mask_byte,
                            std::uint32_t mask_bit) {
-        const auto kernel = [&]<class B>(B, std::size_t i) {
-            using L = typename B::Lanes;
-            const std::uint32_t clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i);
-            for (std::size_t j = 0; j < B::pixels; j += L::bytes / 4) {
-                const auto s = L::load(src + i + j);
-                const auto kept = L::either(transparent<L>(s), L::dword_mask_msb(mask_from(clipped, j)));
-                L::store(dst + i + j, L::select(kept, L::load(dst + i + j), s));
-            }
-        };
-        if (!cover_row<Wide, Narrow, 4>(count, dst, kernel))
-            scalar::rgb32_row_masked(src, dst, count, mask_byte, mask_bit);
+        select_rows<true, false>(src, dst, count, 0, 0, mask_byte, mask_bit);
     }
 
     static void row_masked_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count,
                                        std::uint32_t row_word, std::uint32_t column_phase,
                                        const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
-        const auto kernel = [&]<class B>(B, std::size_t i) {
-            using L = typename B::Lanes;
-            const std::uint32_t clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i);
-            const std::uint32_t pattern = pattern_bits<B::pixels>(row_word, column_phase, i);
-            for (std::size_t j = 0; j < B::pixels; j += L::bytes / 4) {
-                const auto s = L::load(src + i + j);
-                const auto kept = L::either(transparent<L>(s), L::dword_mask_msb(mask_from(clipped, j)));
-                L::store(dst + i + j, L::select(kept, L::load(dst + i + j), highlighted<L>(s, pattern >> j)));
-            }
-        };
-        if (!cover_row<Wide, Narrow, 4>(count, dst, kernel))
-            scalar::rgb32_row_masked_highlighted(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
+        select_rows<true, true>(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
     }
 
     static void row_substitute(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
                                std::uint32_t column_phase) {
-        const auto kernel = [&]<class B>(B, std::size_t i) {
+        const auto make = [&]<class B>(B, std::size_t start) {
             using L = typename B::Lanes;
-            const std::uint32_t pattern = pattern_bits<B::pixels>(row_word, column_phase, i);
-            for (std::size_t j = 0; j < B::pixels; j += L::bytes / 4)
-                L::store(dst + i + j, highlighted<L>(L::load(src + i + j), pattern >> j));
+            using Toggles = Pattern_Toggles<L, B::pixels>;
+            return [src, dst, pattern = Toggles(pattern_bits<B::pixels>(row_word, column_phase, start))](std::size_t i) {
+                for (std::size_t k = 0; k < Toggles::vectors; ++k) {
+                    const std::size_t j = i + k * (L::bytes / 4);
+                    L::store(dst + j, L::toggle(L::load(src + j), pattern.toggles[k]));
+                }
+            };
         };
-        if (!cover_row<Wide, Narrow, 4>(count, dst, kernel))
+        if (!cover_row_by_phase<Wide, Narrow, 4>(count, dst, make))
             scalar::rgb32_row_substitute(src, dst, count, row_word, column_phase);
     }
 };

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace tarnwick {
 namespace {
@@ -28,7 +30,7 @@ constexpr std::uint32_t low_bits() noexcept {
 // Mask bits of a block come in mask order: pixel k at bit k ^ 7, that is
 // eight pixels a byte from its most significant bit, as in the mask row, so
 // loading them needs no bit reversal. The lanes expand them with
-// byte_mask_msb and dword_mask_msb.
+// byte_mask_msb and dword_mask_msb_at.
 template <std::size_t N>
 constexpr std::uint32_t mask_order_low_bits() noexcept {
     std::uint32_t bits = 0;
@@ -76,6 +78,15 @@ std::uint32_t pattern_bits(std::uint32_t row_word, std::uint32_t column_phase, s
 template <class F>
 void for_each_bit(std::uint32_t bits, const F& f) {
     for (; bits != 0; bits &= bits - 1) f(static_cast<unsigned>(__builtin_ctz(bits)));
+}
+
+// f(std::integral_constant<std::size_t, K>{}) for K = 0 .. N - 1 in turn, so
+// that f can use K as a constant.
+template <std::size_t N, class F>
+void for_each_index(const F& f) {
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+        (f(std::integral_constant<std::size_t, K>{}), ...);
+    }(std::make_index_sequence<N>{});
 }
 
 // Where the second of the blocks of N pixels with lanes L over [0, count)
