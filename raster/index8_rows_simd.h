@@ -170,17 +170,28 @@ struct Index8_Rows {
     static void row_masked(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
                            const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
         const Magic_Index m(magic);
-        const auto kernel = [&]<class B>(B, std::size_t i) {
+        const auto kernel = [&]<class B>(B, std::size_t i, bool on_byte) {
             using L = typename B::Lanes;
-            const std::uint32_t clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i);
+            const std::uint32_t clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i, on_byte);
             for (std::size_t j = 0; j < B::pixels; j += L::bytes) {
                 const auto s = L::load(src + i + j);
                 const auto kept = L::either(m.lanes<L>(s), L::byte_mask_msb(mask_from(clipped, j)));
                 L::store(dst + i + j, L::select(kept, L::load(dst + i + j), s));
             }
         };
-        if (!cover_row<Wide, Narrow, 1>(count, dst, kernel))
-            scalar::index8_row_masked(src, dst, count, magic, mask_byte, mask_bit);
+        bool covered;
+        if constexpr (Wide::bytes == 32) {
+            // The middle blocks of a row start 32 pixels apart, so they are
+            // all on a mask byte or all off: their loop tests that once and
+            // loads their mask bytes straight into the vectors. (With 16-byte
+            // vectors that measured slower than testing each block.)
+            covered = cover_row_by_phase<Wide, Narrow, 1>(count, dst, [&]<class B>(B block, std::size_t start) {
+                return [&kernel, block, on_byte = (mask_bit + start) % 8 == 0](std::size_t i) { kernel(block, i, on_byte); };
+            });
+        } else {
+            covered = cover_row<Wide, Narrow, 1>(count, dst, [&]<class B>(B block, std::size_t i) { kernel(block, i, false); });
+        }
+        if (!covered) scalar::index8_row_masked(src, dst, count, magic, mask_byte, mask_bit);
     }
 
     // Pixels under a set mask bit go through the palette, and so do pattern

@@ -66,6 +66,16 @@ std::uint32_t mask_bits(const std::uint8_t* mask, std::size_t position) noexcept
     return __builtin_bswap32(static_cast<std::uint32_t>((msb_first << shift) >> 32)) & mask_order_low_bits<N>();
 }
 
+// The same for blocks that are all known to start on a mask byte or all
+// known not to: a loop over such blocks can test on_byte once for all.
+template <std::size_t N>
+std::uint32_t mask_bits(const std::uint8_t* mask, std::size_t position, bool on_byte) noexcept {
+    if (!on_byte) return mask_bits<N>(mask, position);
+    std::uint32_t word = 0;
+    std::memcpy(&word, mask + (position >> 3), (N + 7) / 8);
+    return word & mask_order_low_bits<N>();
+}
+
 // Pattern bits of pixels i .. i + N - 1, pixel 0 having column_phase: a
 // rotation of the row word, since the phase wraps every 32 pixels.
 template <std::size_t N>
