@@ -1,8 +1,10 @@
 #include "module/renderer.h"
 
 bool CTarnwick::select_mask(const VT_Contour_Set& clip_contours) {
-    if (!mask_cache) return false;
     const VT_Contour_Data* contours = clip_contours.data();
+    // Without the cache "Use Mask" asked for, a clipped image goes to the
+    // masked writers, which find no mask and draw nothing.
+    if (!mask_cache) return mask_cache_missing && contours;
     if (!contours) return false;
     // The common case, the contours of the image before, makes no host call.
     const Frame_Buffer_Mask* head = mask_cache->head;

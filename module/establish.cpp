@@ -77,8 +77,10 @@ int CTarnwick::establish() {
             update_current_options();
         }
         if (mask_cache) mask_cache->clear();
+        mask_cache_missing = !mask_cache;
     } else {
         mask_cache.reset();
+        mask_cache_missing = false;
     }
     return 0;
 }

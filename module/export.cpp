@@ -5,5 +5,13 @@
 // nothing; should construction itself throw, the storage goes back to that
 // allocator.
 extern "C" __attribute__((visibility("default"))) VT_Renderer_Data* VX_Renderer(VT_Renderer_Data** from) {
-    return new CTarnwick(from);
+    CTarnwick* renderer = new CTarnwick(from);
+    // Option values are allocated too, and one that could not be reads as
+    // 0: a renderer without its "Magic Color" default of 245 is not made.
+    if (renderer && (renderer->option_set.magic_color_option->value().empty() ||
+                     renderer->current_option_set.magic_color_option->value().empty())) {
+        delete renderer;
+        return nullptr;
+    }
+    return renderer;
 }

@@ -6,6 +6,7 @@ CTarnwick::CTarnwick(VT_Renderer_Data** from) : VT_Renderer_Data(*from) {
     current_option_set.register_options(current_options);
     magic_color = 245;
     highlight_palette_ready = false;
+    mask_cache_missing = false;
     window_width = 0;
     window_height = 0;
     renderer_options.set_alpha_blending(true);

@@ -82,6 +82,10 @@ public:
     std::uint8_t highlight_palette[256];  // valid while highlight_palette_ready
     bool highlight_palette_ready;
     VT_Counted_Pointer<Mask_Cache_Data> mask_cache;
+    // The last establish asked for a cache ("Use Mask") and none could be
+    // allocated: images with clip contours are then left undrawn rather
+    // than drawn unclipped.
+    bool mask_cache_missing;
     std::int32_t window_width;
     std::int32_t window_height;
 };

@@ -133,6 +133,12 @@ Instruction_Set selected_instruction_set() noexcept {
     return static_cast<Instruction_Set>(level);
 }
 
+bool select_instruction_set_for_testing(Instruction_Set level) noexcept {
+    if (!pixel_loops_for(level)) return false;
+    chosen_level.store(static_cast<int>(level), std::memory_order_release);
+    return true;
+}
+
 const Pixel_Loops& pixel_loops() noexcept {
     return *table_of(selected_instruction_set());
 }

@@ -87,6 +87,9 @@ const char* instruction_set_name(Instruction_Set level) noexcept;
 // offer: how pixel_loops chooses, for tests.
 Instruction_Set instruction_set_cap(const char* setting) noexcept;
 Instruction_Set best_instruction_set(Instruction_Set cap) noexcept;
+// Tests that compare levels in one process: makes `level` the selected one
+// when this CPU and build offer it, and answers whether it did.
+bool select_instruction_set_for_testing(Instruction_Set level) noexcept;
 
 // The plain loops, the reference every other level must equal byte for byte.
 extern const Pixel_Loops scalar_pixel_loops;

@@ -30,6 +30,10 @@ std::uint8_t nearest_index(const VT_Palette_Data* palette, VT_RGB32 color) {
     return best;
 }
 
+// Whether the buffer holds one-byte indices. Its own depth decides, not the
+// colour-system option, which a host may change after the buffer was made.
+bool holds_indices(const VT_Image& buffer) { return buffer.bits_per_pixel == 8; }
+
 // Calls store(x, y, k, i) for every pixel of the rectangle inside the window,
 // k being the image row and i the pixel within it.
 template <class Store>
@@ -49,7 +53,7 @@ void draw_index8(const VT_Renderer_Data* renderer, const VT_Rendition*, const VT
     const VT_Output_Device& device = device_of(renderer);
     if (VT_Output_Observer* observer = device.observer()) observer->on_index8_image(*start, *end, row_step, pixels);
     const VT_Image& buffer = device.buffer();
-    const bool indexed = device.current_renderer_options.color_system().kind == 0;
+    const bool indexed = holds_indices(buffer);
     const VT_Palette_Data* palette = palette_of(device);
     for_each_visible_pixel(buffer, *start, *end, [&](std::int64_t x, std::int64_t y, std::int64_t k, std::int64_t i) {
         const std::uint8_t v = pixels[k * row_step + i];
@@ -70,7 +74,7 @@ void draw_rgb32(const VT_Renderer_Data* renderer, const VT_Rendition*, const VT_
     if (VT_Output_Observer* observer = device.observer())
         observer->on_rgb32_image(*start, *end, row_step, pixels, count, packing);
     const VT_Image& buffer = device.buffer();
-    const bool indexed = device.current_renderer_options.color_system().kind == 0;
+    const bool indexed = holds_indices(buffer);
     const VT_Palette_Data* palette = palette_of(device);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels);
     for_each_visible_pixel(buffer, *start, *end, [&](std::int64_t x, std::int64_t y, std::int64_t k, std::int64_t i) {

@@ -362,7 +362,12 @@ TEST_F(Establish, WithoutStorageForANewCacheNoneIsUsedAndNullIsPublished) {
     EXPECT_EQ(option_pointer(t.option_set.mask_cache_option), nullptr);
     EXPECT_EQ(option_pointer(t.current_option_set.mask_cache_option), nullptr);
     EXPECT_TRUE(t.current_option_set.as_opaque_option->value().as_bool());
-    EXPECT_FALSE(t.select_mask(square_contours()));
+    // "Use Mask" asked for a cache that could not be made: an image with clip
+    // contours goes to the masked writers, which find no mask and draw
+    // nothing, rather than being drawn unclipped.
+    EXPECT_TRUE(t.mask_cache_missing);
+    EXPECT_TRUE(t.select_mask(square_contours()));
+    EXPECT_FALSE(t.select_mask(VT_Contour_Set()));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "support/bottom_renderer.h"
+
 namespace tarnwick_test {
 namespace {
 
@@ -48,22 +50,11 @@ void record_rgb32(const VT_Renderer_Data* renderer, const VT_Rendition* renditio
 
 Recording_Renderer::Recording_Renderer(VT_Driver_Data* driver, VT_Int_XY window, VT_Color_System system)
     : VT_Renderer_Data(nullptr) {
-    driver_data = driver;
-    for (VT_Renderer_Options* o : {&renderer_options, &current_renderer_options}) {
-        o->set_window_size(window);
-        o->set_color_system(system);
-    }
+    set_up_bottom_renderer(*this, driver, window, system);
     set_action(VT_Action::Draw_DCI_Index8_Image, vt_action(&record_index8), 0);
     set_action(VT_Action::Draw_DCI_RGB32_Image, vt_action(&record_rgb32), 0);
 }
 
-void Recording_Renderer::publish_color_buffer(VT_Image* image) {
-    VT_Option option(u"Color Buffer", VT_Option_Enum::Renderer, static_cast<void*>(nullptr));
-    VT_Option* in_options = options.add(option);
-    VT_Option* in_current = current_options.add(option);
-    const VT_Option_Value value = image ? VT_Option_Value(image) : VT_Option_Value(static_cast<void*>(nullptr));
-    in_options->set(value);
-    in_current->set(value);
-}
+void Recording_Renderer::publish_color_buffer(VT_Image* image) { tarnwick_test::publish_color_buffer(*this, image); }
 
 }  // namespace tarnwick_test

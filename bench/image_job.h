@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "raster/visible_part.h"
+#include "test_images.h"
+#include "vexa/vexa.h"
+
+namespace tarnwick_bench {
+
+// One image the size of its target, passed as a host passes it: start at
+// the top-left corner (device row height - 1), the top row first in memory,
+// a plain rendition without clip contours.
+struct Image_Job {
+    Image_Size size;
+    const void* pixels;
+    VT_Rendition rendition;
+    VT_DCI_Point start;
+    VT_DCI_Point end;
+    std::int32_t row_step;
+
+    template <class Pixel>
+    const Pixel* first_pixel() const noexcept {
+        return static_cast<const Pixel*>(pixels);
+    }
+    template <class Pixel>
+    const Pixel* row(std::int64_t k) const noexcept {
+        return tarnwick::source_row(first_pixel<Pixel>(), k, row_step);
+    }
+    std::size_t width() const noexcept { return static_cast<std::size_t>(size.width); }
+};
+
+template <class Pixel>
+Image_Job whole_image(Image_Size size, const Pixel* pixels) {
+    return Image_Job{size,
+                     pixels,
+                     VT_Rendition{},
+                     VT_DCI_Point{0, size.height - 1},
+                     VT_DCI_Point{size.width - 1, 0},
+                     static_cast<std::int32_t>(size.width * sizeof(Pixel))};
+}
+
+}  // namespace tarnwick_bench

@@ -1,0 +1,66 @@
+// Every writer and forwarder, at every instruction-set level, on random
+// rectangles partly or wholly outside the colour buffer and the mask, with
+// buffers, sources and masks against inaccessible pages: a read or write
+// past them faults, and a stray write anywhere else shows in the
+// byte-for-byte comparison with the reference model (canary bytes and the
+// source and mask memory included).
+//
+// 102,000 cases in optimised builds, so that the forwarders too see more
+// than 100,000 (TARNWICK_CASES sets the number); TARNWICK_SEED=n reruns case
+// n alone.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+
+#include "raster/pixel_loops.h"
+#include "support/case_shards.h"
+#include "support/routine_runner.h"
+
+namespace tarnwick_test {
+namespace {
+
+class GuardPages : public testing::TestWithParam<int> {};
+
+TEST_P(GuardPages, WritersAndForwardersTouchNothingOutsideTheirRectangles) {
+    const Seed_Range seeds = shard_seeds(GetParam(), 102000);
+    if (seeds.count == 0) GTEST_SKIP() << "no case in this shard";
+    const auto levels = offered_instruction_sets();
+    const Level_Restorer restore_level;
+
+    std::array<std::uint64_t, All_Routines.size()> runs{};
+    int failures = 0;
+    for (std::uint64_t seed = seeds.first; seed < seeds.first + seeds.count && failures < 10; ++seed) {
+        Guarded_Case guarded(make_image_case(seed));
+        for (std::size_t r = 0; r < All_Routines.size(); ++r) {
+            const Routine routine = All_Routines[r];
+            if (!guarded.applies(routine)) continue;
+            const Routine_Outcome expected = guarded.expected(routine);
+            for (const tarnwick::Instruction_Set level : levels) {
+                tarnwick::select_instruction_set_for_testing(level);
+                note_running_case(seed, routine_name(routine), tarnwick::instruction_set_name(level));
+                const std::string difference = guarded.difference(routine, expected, guarded.run(routine));
+                if (!difference.empty()) {
+                    ADD_FAILURE() << "case " << seed << " (rerun with TARNWICK_SEED=" << seed << "), "
+                                  << routine_name(routine) << ", " << tarnwick::instruction_set_name(level)
+                                  << " loops: " << difference;
+                    ++failures;
+                }
+            }
+            ++runs[r];
+        }
+    }
+
+    for (std::size_t r = 0; r < All_Routines.size(); ++r)
+        std::printf("%-32s %llu rectangles x %zu levels\n", routine_name(All_Routines[r]),
+                    static_cast<unsigned long long>(runs[r]), levels.size());
+    // Every writer sees every case; the forwarders all but the few too big
+    // to give pixels for.
+    EXPECT_EQ(runs[0], seeds.count);
+    EXPECT_GE(runs[static_cast<std::size_t>(Routine::forward_index8_runs)], seeds.count * 9 / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, GuardPages, testing::Range(0, Case_Shards));
+
+}  // namespace
+}  // namespace tarnwick_test

@@ -1,0 +1,68 @@
+#include "support/logging_renderer.h"
+
+#include <cstring>
+
+#include "support/bottom_renderer.h"
+
+namespace tarnwick_test {
+namespace {
+
+Logging_Renderer& logger_of(const VT_Renderer_Data* renderer) {
+    return const_cast<Logging_Renderer&>(static_cast<const Logging_Renderer&>(*renderer));
+}
+
+void log_call(Logging_Renderer& r, int slot, const VT_DCI_Point& start, const VT_DCI_Point& end,
+              std::int32_t row_step, const void* pixels, std::int32_t count, const VT_Packing* packing) {
+    const std::int64_t width = std::int64_t{end.x} - start.x + 1;
+    const std::int64_t height = std::int64_t{start.y} - end.y + 1;
+    const bool empty = width <= 0 || height <= 0;
+    Forwarded_Call c;
+    c.slot = slot;
+    c.start = start;
+    c.end = end;
+    c.row_step = row_step;
+    const auto p = reinterpret_cast<std::uintptr_t>(pixels);
+    c.from_source = pixels == r.source_pixels || (p >= reinterpret_cast<std::uintptr_t>(r.source_begin) &&
+                                                  p < reinterpret_cast<std::uintptr_t>(r.source_end));
+    if (c.from_source) c.source_offset = static_cast<std::int64_t>(p - reinterpret_cast<std::uintptr_t>(r.source_pixels));
+    if (slot == 97) {
+        c.count = count;
+        std::memcpy(&c.packing, packing->bytes, 4);
+    }
+    c.rows = empty ? 0 : static_cast<std::uint32_t>(height);
+    c.width = empty ? 0 : static_cast<std::uint32_t>(width);
+    r.log.begin_call(c);
+    const int pixel_bytes = slot == 97 ? 4 : 1;
+    for (std::int64_t k = 0; k < c.rows; ++k) {
+        const auto* row = static_cast<const std::uint8_t*>(pixels) + k * row_step;
+        for (std::int64_t i = 0; i < width; ++i) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, row + i * pixel_bytes, static_cast<std::size_t>(pixel_bytes));
+            r.log.pixel(value);
+        }
+    }
+}
+
+void log_index8(const VT_Renderer_Data* renderer, const VT_Rendition*, const VT_DCI_Point* start,
+                const VT_DCI_Point* end, std::int32_t row_step, const std::uint8_t* pixels) {
+    log_call(logger_of(renderer), 101, *start, *end, row_step, pixels, 0, nullptr);
+}
+
+void log_rgb32(const VT_Renderer_Data* renderer, const VT_Rendition*, const VT_DCI_Point* start,
+               const VT_DCI_Point* end, std::int32_t row_step, const VT_RGB32* pixels, std::int32_t count,
+               const VT_Packing* packing) {
+    log_call(logger_of(renderer), 97, *start, *end, row_step, pixels, count, packing);
+}
+
+}  // namespace
+
+Logging_Renderer::Logging_Renderer(VT_Driver_Data* driver, VT_Int_XY window, VT_Color_System system)
+    : VT_Renderer_Data(nullptr) {
+    set_up_bottom_renderer(*this, driver, window, system);
+    set_action(VT_Action::Draw_DCI_Index8_Image, vt_action(&log_index8), 0);
+    set_action(VT_Action::Draw_DCI_RGB32_Image, vt_action(&log_rgb32), 0);
+}
+
+void Logging_Renderer::publish_color_buffer(VT_Image* image) { tarnwick_test::publish_color_buffer(*this, image); }
+
+}  // namespace tarnwick_test

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/guard_pages.h"
+#include "support/guarded_cases.h"
+#include "support/logging_renderer.h"
+#include "support/reference_model.h"
+#include "raster/pixel_loops.h"
+
+class CTarnwick;
+
+// White-box: drives the renderer's writers and forwarders directly, so only
+// test programs that link tarnwick_core may use it.
+namespace tarnwick_test {
+
+enum class Routine {
+    write_index8,
+    write_index8_highlighted,
+    write_index8_masked,
+    write_index8_masked_highlighted,
+    write_rgb32,
+    write_rgb32_highlighted,
+    write_rgb32_masked,
+    write_rgb32_masked_highlighted,
+    forward_index8_runs,
+    forward_index8_highlighted,
+    forward_rgb32_runs,
+    forward_rgb32_highlighted,
+};
+
+inline constexpr std::array<Routine, 12> All_Routines{
+    Routine::write_index8,        Routine::write_index8_highlighted,   Routine::write_index8_masked,
+    Routine::write_index8_masked_highlighted, Routine::write_rgb32,   Routine::write_rgb32_highlighted,
+    Routine::write_rgb32_masked,  Routine::write_rgb32_masked_highlighted, Routine::forward_index8_runs,
+    Routine::forward_index8_highlighted, Routine::forward_rgb32_runs,  Routine::forward_rgb32_highlighted,
+};
+
+const char* routine_name(Routine routine) noexcept;
+bool is_writer(Routine routine) noexcept;
+
+// What a routine left behind: every accessible byte of the colour buffer's
+// memory for a writer (canary included), the calls on the next renderer
+// for a forwarder.
+struct Routine_Outcome {
+    std::vector<std::uint8_t> buffer;
+    Call_Log calls;
+    bool inputs_changed = false;  // a byte of the source's or the mask's memory changed
+};
+
+// One Image_Case set up in guarded memory: colour buffers of both depths,
+// Index8 and RGB32 sources and a mask raster, each against inaccessible
+// pages, sources and mask checked byte for byte after every run; a
+// CTarnwick on a Logging_Renderer
+// with that mask at the head of its cache. Only the part of a rectangle
+// that is not coverable lacks pixels (see Image_Case::coverable).
+class Guarded_Case {
+public:
+    explicit Guarded_Case(const Image_Case& c);
+    ~Guarded_Case();
+    Guarded_Case(const Guarded_Case&) = delete;
+    Guarded_Case& operator=(const Guarded_Case&) = delete;
+
+    // The forwarders do not clip, so they run only on coverable rectangles.
+    bool applies(Routine routine) const noexcept;
+    // Runs the routine with the pixel loops selected now, on the colour
+    // buffer as it was first filled.
+    Routine_Outcome run(Routine routine);
+    // The outcome the reference model gives.
+    Routine_Outcome expected(Routine routine) const;
+    // Empty when the outcomes agree, else where they first differ.
+    std::string difference(Routine routine, const Routine_Outcome& expected, const Routine_Outcome& actual) const;
+
+private:
+    struct Raster {
+        std::unique_ptr<Guarded_Rows> memory;
+        VT_Shared_Image view;
+        std::vector<std::uint8_t> initial;  // snapshot after filling
+    };
+    struct Source {
+        std::unique_ptr<Guarded_Rows> memory;  // null when no pixel may be read
+        Image_Arguments image;
+        std::vector<std::uint8_t> initial;
+    };
+
+    void make_buffer(Raster& raster, std::int32_t bits, Random_Case& random);
+    void make_mask(Random_Case& random);
+    void make_source(Source& source, int pixel_bytes, Random_Case& random);
+    const Raster& buffer_for(Routine routine) const noexcept;
+    bool inputs_changed(const Source& source) const;
+    std::string locate(const Raster& raster, std::size_t index) const;
+
+    Image_Case case_;
+    Raster index8_buffer_;
+    Raster rgb32_buffer_;
+    Raster mask_;
+    Source index8_source_;
+    Source rgb32_source_;
+    std::uint8_t highlight_palette_[256];
+    VT_Counted_Pointer<VT_Contour_Data> contours_;
+    VT_Rendition plain_rendition_;   // no clip contours
+    VT_Rendition masked_rendition_;  // the contours of the mask at the head of the cache
+    std::unique_ptr<Logging_Renderer> logger_;
+    CTarnwick* renderer_ = nullptr;
+};
+
+// The instruction-set levels this CPU and build offer, scalar first.
+std::vector<tarnwick::Instruction_Set> offered_instruction_sets();
+
+// Names the case being run, so a fault (a guard page hit) reports its seed
+// before the process dies. The first call installs the signal handlers.
+void note_running_case(std::uint64_t seed, const char* routine, const char* level);
+
+}  // namespace tarnwick_test
