@@ -55,44 +55,46 @@ inline void map_pattern_pixels(const std::uint8_t* src, std::uint8_t* dst, std::
 }
 
 // The palette values of the pattern pixels of a block of 32, put in place,
-// for blocks with at most two pattern pixels. Every row of the highlight
-// pattern marks two columns in 32, so within one row all blocks that start
-// at the same phase share where their pattern pixels are: this holds those
-// places, made once for them, and then four loads and a shuffle a vector
-// map a block, where a lookup of each vector would take some forty
-// instructions.
+// for blocks with at most one pattern pixel at an even place and one at an
+// odd place. Every row of the highlight pattern marks two such columns in
+// 32 (r and 31 - r), so within one row all blocks that start at the same
+// phase share where their pattern pixels are: this holds those places, made
+// once for them, and then four loads and a 16-bit broadcast of the two
+// values (the even one in the low byte) map a block, where a lookup of each
+// vector would take some forty instructions.
 template <class L>
 class Pattern_Pair {
     using V = typename L::V;
+    static constexpr std::uint32_t even_places = 0x55555555u;
 
 public:
     static constexpr std::size_t vectors = 32 / L::bytes;
 
-    // For the blocks with pattern bits `bits`, two of them set at most.
+    // Whether the blocks of a row with this word fit.
+    static bool fits(std::uint32_t row_word) {
+        return __builtin_popcount(row_word & even_places) <= 1 && __builtin_popcount(row_word & ~even_places) <= 1;
+    }
+
+    // For the blocks with pattern bits `bits`, which fit. A place without a
+    // mark reads a pixel that no lane takes.
     explicit Pattern_Pair(std::uint32_t bits)
-        // The lowest marked pixel takes byte 0 of the pair, the other byte 1.
-        : first_(static_cast<std::size_t>(__builtin_ctz(bits | 0x80000000u))),
-          second_(static_cast<std::size_t>(__builtin_ctz((bits & (bits - 1)) | 0x80000000u))) {
-        for (std::size_t k = 0; k < vectors; ++k) {
-            lanes_[k] = L::byte_mask(bits >> (k * L::bytes));
-            const auto second_lane = static_cast<std::uint8_t>(second_ - k * L::bytes);
-            place_[k] = L::both(L::eq8(L::lane_numbers(), L::splat8(second_lane)), L::splat8(1));
-        }
+        : even_(static_cast<std::size_t>(__builtin_ctz((bits & even_places) | 0x40000000u))),
+          odd_(static_cast<std::size_t>(__builtin_ctz((bits & ~even_places) | 0x80000000u))) {
+        for (std::size_t k = 0; k < vectors; ++k) lanes_[k] = L::byte_mask(bits >> (k * L::bytes));
     }
 
     // The palette values of the block at src, for mapped.
     V values(const std::uint8_t* src, const std::uint8_t* palette) const {
-        return L::splat32(palette[src[first_]] | std::uint32_t{palette[src[second_]]} << 8);
+        return L::splat16(static_cast<std::uint16_t>(palette[src[even_]] | palette[src[odd_]] << 8));
     }
     // Vector k of the block, s: pattern pixels as their palette values,
     // others as s.
-    V mapped(std::size_t k, V values, V s) const { return L::select(lanes_[k], L::shuffle8(values, place_[k]), s); }
+    V mapped(std::size_t k, V values, V s) const { return L::select(lanes_[k], values, s); }
 
 private:
-    std::size_t first_;
-    std::size_t second_;
+    std::size_t even_;
+    std::size_t odd_;
     V lanes_[vectors];
-    V place_[vectors];
 };
 
 // The pattern lanes of each vector of a block of N pixels, for the blocks
@@ -124,9 +126,9 @@ struct Index8_Rows {
 
     // Where the lanes have byte shuffles, each vector as its plain twin's
     // with its pattern pixels put in place before the store: for the two
-    // marks of a pattern row by a Pattern_Pair, for more (and in vectors
-    // shorter than 32) by a lookup of the whole vector. Elsewhere the plain
-    // row and then a pass over the pattern pixels.
+    // marks of a pattern row by a Pattern_Pair, for other row words (and in
+    // vectors shorter than 32) by a lookup of the whole vector. Elsewhere
+    // the plain row and then a pass over the pattern pixels.
     static void row_highlighted(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
                                 std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette) {
         if constexpr (Wide::has_lookup) {
@@ -158,8 +160,8 @@ struct Index8_Rows {
                     return lookup(block, start);
                 }
             };
-            const bool covered = __builtin_popcount(row_word) <= 2 ? cover_row_by_phase<Wide, Narrow, 1>(count, dst, pair)
-                                                                   : cover_row_by_phase<Wide, Narrow, 1>(count, dst, lookup);
+            const bool covered = Pattern_Pair<Wide>::fits(row_word) ? cover_row_by_phase<Wide, Narrow, 1>(count, dst, pair)
+                                                                    : cover_row_by_phase<Wide, Narrow, 1>(count, dst, lookup);
             if (!covered) scalar::index8_row_highlighted(src, dst, count, magic, row_word, column_phase, palette);
         } else {
             row(src, dst, count, magic);
