@@ -160,8 +160,9 @@ struct Index8_Rows {
                     return lookup(block, start);
                 }
             };
-            const bool covered = Pattern_Pair<Wide>::fits(row_word) ? cover_row_by_phase<Wide, Narrow, 1>(count, dst, pair)
-                                                                    : cover_row_by_phase<Wide, Narrow, 1>(count, dst, lookup);
+            const bool covered = Pattern_Pair<Wide>::fits(row_word)
+                                     ? cover_row_by_phase<Wide, Narrow, 1>(count, dst, pair)
+                                     : cover_row_by_phase<Wide, Narrow, 1>(count, dst, lookup);
             if (!covered) scalar::index8_row_highlighted(src, dst, count, magic, row_word, column_phase, palette);
         } else {
             row(src, dst, count, magic);
@@ -188,10 +189,13 @@ struct Index8_Rows {
             // loads their mask bytes straight into the vectors. (With 16-byte
             // vectors that measured slower than testing each block.)
             covered = cover_row_by_phase<Wide, Narrow, 1>(count, dst, [&]<class B>(B block, std::size_t start) {
-                return [&kernel, block, on_byte = (mask_bit + start) % 8 == 0](std::size_t i) { kernel(block, i, on_byte); };
+                return [&kernel, block, on_byte = (mask_bit + start) % 8 == 0](std::size_t i) {
+                    kernel(block, i, on_byte);
+                };
             });
         } else {
-            covered = cover_row<Wide, Narrow, 1>(count, dst, [&]<class B>(B block, std::size_t i) { kernel(block, i, false); });
+            covered = cover_row<Wide, Narrow, 1>(count, dst,
+                                                 [&]<class B>(B block, std::size_t i) { kernel(block, i, false); });
         }
         if (!covered) scalar::index8_row_masked(src, dst, count, magic, mask_byte, mask_bit);
     }
@@ -210,8 +214,8 @@ struct Index8_Rows {
         if constexpr (Wide::has_lookup) {
             const auto make = [&]<class B>(B, std::size_t start) {
                 using L = typename B::Lanes;
-                return [=, pattern = Pattern_Lanes<L, B::pixels>(pattern_bits<B::pixels>(row_word, column_phase, start))](
-                           std::size_t i) {
+                return [=, pattern = Pattern_Lanes<L, B::pixels>(
+                               pattern_bits<B::pixels>(row_word, column_phase, start))](std::size_t i) {
                     const std::uint32_t clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i);
                     for (std::size_t k = 0; k < pattern.vectors; ++k) {
                         const std::size_t j = k * L::bytes;

@@ -48,8 +48,8 @@ struct Avx2_Lanes {
     template <std::size_t First>
     static V dword_mask_msb_at(V spread) {
         const auto shift = [](std::size_t k) { return static_cast<int>(31 - ((First + k) ^ 7u)); };
-        return _mm256_sllv_epi32(spread, _mm256_setr_epi32(shift(0), shift(1), shift(2), shift(3), shift(4), shift(5),
-                                                           shift(6), shift(7)));
+        return _mm256_sllv_epi32(
+            spread, _mm256_setr_epi32(shift(0), shift(1), shift(2), shift(3), shift(4), shift(5), shift(6), shift(7)));
     }
 
     // Byte k / 8 of bits in byte lane k. Every 16-byte half holds all four

@@ -66,9 +66,9 @@ struct Rgb32_Rows {
         // Per 16 bytes: the weights a, 255 - a of the colour lanes of the
         // first two pixels and of the last two (byte 0x80 gives 0).
         alignas(16) static constexpr std::uint8_t alpha_of_first_two[16] = {3, 3, 3, 3, 3, 3, 0x80, 0x80,
-                                                                             7, 7, 7, 7, 7, 7, 0x80, 0x80};
+                                                                            7, 7, 7, 7, 7, 7, 0x80, 0x80};
         alignas(16) static constexpr std::uint8_t alpha_of_last_two[16] = {11, 11, 11, 11, 11, 11, 0x80, 0x80,
-                                                                            15, 15, 15, 15, 15, 15, 0x80, 0x80};
+                                                                           15, 15, 15, 15, 15, 15, 0x80, 0x80};
         alignas(16) static constexpr std::uint8_t complement[16] = {0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0,
                                                                     0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0};
         // 128 * 255 in the colour lanes, 255 * 255 in the alpha lanes.
@@ -183,9 +183,9 @@ struct Rgb32_Rows {
         select_rows<true, false>(src, dst, count, 0, 0, mask_byte, mask_bit);
     }
 
-    static void row_masked_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count,
-                                       std::uint32_t row_word, std::uint32_t column_phase,
-                                       const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
+    static void row_masked_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
+                                       std::uint32_t column_phase, const std::uint8_t* mask_byte,
+                                       std::uint32_t mask_bit) {
         select_rows<true, true>(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
     }
 
@@ -194,12 +194,13 @@ struct Rgb32_Rows {
         const auto make = [&]<class B>(B, std::size_t start) {
             using L = typename B::Lanes;
             using Toggles = Pattern_Toggles<L, B::pixels>;
-            return [src, dst, pattern = Toggles(pattern_bits<B::pixels>(row_word, column_phase, start))](std::size_t i) {
-                for (std::size_t k = 0; k < Toggles::vectors; ++k) {
-                    const std::size_t j = i + k * (L::bytes / 4);
-                    L::store(dst + j, L::toggle(L::load(src + j), pattern.toggles[k]));
-                }
-            };
+            return
+                [src, dst, pattern = Toggles(pattern_bits<B::pixels>(row_word, column_phase, start))](std::size_t i) {
+                    for (std::size_t k = 0; k < Toggles::vectors; ++k) {
+                        const std::size_t j = i + k * (L::bytes / 4);
+                        L::store(dst + j, L::toggle(L::load(src + j), pattern.toggles[k]));
+                    }
+                };
         };
         if (!cover_row_by_phase<Wide, Narrow, 4>(count, dst, make))
             scalar::rgb32_row_substitute(src, dst, count, row_word, column_phase);
