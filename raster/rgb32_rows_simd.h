@@ -148,8 +148,9 @@ struct Rgb32_Rows {
         const auto make = [&]<class B>(B, std::size_t start) {
             using L = typename B::Lanes;
             using Toggles = Pattern_Toggles<L, B::pixels>;
-            const std::uint32_t pattern = Highlighted ? pattern_bits<B::pixels>(row_word, column_phase, start) : 0;
-            return [src, dst, mask_byte, mask_bit, pattern = Toggles(pattern)](std::size_t i) {
+            const std::uint32_t bits = Highlighted ? pattern_bits<B::pixels>(row_word, column_phase, start) : 0;
+            // [=]: the plain loops leave the mask arguments uncaptured.
+            return [=, pattern = Toggles(bits)](std::size_t i) {
                 typename L::V clipped;
                 if constexpr (Masked) clipped = L::splat32(mask_bits<B::pixels>(mask_byte, mask_bit + i));
                 for_each_index<Toggles::vectors>([&](auto k) {
