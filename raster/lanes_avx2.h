@@ -17,6 +17,7 @@ struct Avx2_Lanes {
     static constexpr std::size_t bytes = 32;
     static constexpr std::uint32_t all_bits = 0xFFFFFFFFu;
     static constexpr bool has_lookup = true;
+    static constexpr bool has_byte_products = true;
 
     static V load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
     static void store(void* p, V v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
@@ -32,19 +33,23 @@ struct Avx2_Lanes {
     static V either(V a, V b) { return _mm256_or_si256(a, b); }
     static V toggle(V a, V b) { return _mm256_xor_si256(a, b); }
     static V select(V m, V a, V b) { return _mm256_blendv_epi8(b, a, m); }
+    static V unless(V m, V b) { return _mm256_andnot_si256(m, b); }
     static std::uint32_t bits8(V v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
 
     // Byte lane k set where bit k of bits is (k < 32); with _msb, where bit
     // k ^ 7 is (mask order).
     static V byte_mask(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x8040201008040201ull); }
     static V byte_mask_msb(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x0102040810204080ull); }
-    // Dword lane k set where bit k of bits is (k < 8); with _msb, where bit
-    // 7 - k is.
+    // Dword lane k set where bit k of bits is (k < 8).
     static V dword_mask(std::uint32_t bits) {
         return test_dwords(bits, _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128));
     }
-    static V dword_mask_msb(std::uint32_t bits) {
-        return test_dwords(bits, _mm256_setr_epi32(128, 64, 32, 16, 8, 4, 2, 1));
+    // As Sse2_Lanes::dword_mask_msb_at, each bit shifted into the top one.
+    template <std::size_t First>
+    static V dword_mask_msb_at(V spread) {
+        const auto shift = [](std::size_t k) { return static_cast<int>(31 - ((First + k) ^ 7u)); };
+        return _mm256_sllv_epi32(
+            spread, _mm256_setr_epi32(shift(0), shift(1), shift(2), shift(3), shift(4), shift(5), shift(6), shift(7)));
     }
 
     // Byte k / 8 of bits in byte lane k. Every 16-byte half holds all four
@@ -72,32 +77,42 @@ struct Avx2_Lanes {
     // As Sse41_Lanes::lookup256, each row of entries in both halves.
     static V lookup256(V idx, const std::uint8_t* table) {
         const V low = _mm256_and_si256(idx, _mm256_set1_epi8(0x0F));
-        V rows[16];
-        for (int k = 0; k < 16; ++k) {
-            const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k));
-            rows[k] = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(row), low);
-        }
-        // Bit b of idx sits in bit 7 of its byte after a shift by 7 - b,
-        // where blendv reads it (16-bit shifts move no bit across into bit 7).
+        const auto row = [&](int k) {
+            const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k));
+            return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(entries), low);
+        };
         const V bit4 = _mm256_slli_epi16(idx, 3);
         const V bit5 = _mm256_slli_epi16(idx, 2);
         const V bit6 = _mm256_slli_epi16(idx, 1);
-        for (int k = 0; k < 8; ++k) rows[k] = _mm256_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit4);
-        for (int k = 0; k < 4; ++k) rows[k] = _mm256_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit5);
-        for (int k = 0; k < 2; ++k) rows[k] = _mm256_blendv_epi8(rows[2 * k], rows[2 * k + 1], bit6);
-        return _mm256_blendv_epi8(rows[0], rows[1], idx);
+        const auto quarter = [&](int k) {
+            const V first = _mm256_blendv_epi8(row(4 * k), row(4 * k + 1), bit4);
+            const V second = _mm256_blendv_epi8(row(4 * k + 2), row(4 * k + 3), bit4);
+            return _mm256_blendv_epi8(first, second, bit5);
+        };
+        const V lower = _mm256_blendv_epi8(quarter(0), quarter(1), bit6);
+        const V upper = _mm256_blendv_epi8(quarter(2), quarter(3), bit6);
+        return _mm256_blendv_epi8(lower, upper, idx);
     }
 
-    static V widen_lo(V v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
-    static V widen_hi(V v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
-    static V narrow(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
-    static V spread_alpha(V w) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(w, 0xFF), 0xFF); }
-    static V mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    static V interleave_lo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+    static V interleave_hi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+    static V madd8(V u, V s) { return _mm256_maddubs_epi16(u, s); }
+    static V narrow16(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
+    static V repeat16(const std::uint8_t* p) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    static V add_saturate8(V a, V b) { return _mm256_adds_epu8(a, b); }
+    static V select_by_sign32(V m, V a, V b) {
+        return _mm256_castps_si256(
+            _mm256_blendv_ps(_mm256_castsi256_ps(b), _mm256_castsi256_ps(a), _mm256_castsi256_ps(m)));
+    }
+    template <int N>
+    static V shift_right16(V a) {
+        return _mm256_srli_epi16(a, N);
+    }
+    static V mul16_high(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
-    static V div255(V x) {
-        return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
-    }
 
     static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
     static V madd16(V a, V b) { return _mm256_madd_epi16(a, b); }

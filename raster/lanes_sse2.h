@@ -19,6 +19,9 @@ struct Sse2_Lanes {
     static constexpr std::uint32_t all_bits = 0xFFFFu;
     // Whether lookup256 exists at this level.
     static constexpr bool has_lookup = false;
+    // Whether the byte arithmetic of SSSE3 exists: interleave_*8, madd8,
+    // narrow16, repeat16.
+    static constexpr bool has_byte_products = false;
 
     static V load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
     static void store(void* p, V v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
@@ -35,16 +38,28 @@ struct Sse2_Lanes {
     static V toggle(V a, V b) { return _mm_xor_si128(a, b); }
     // Bytes of a where m is set, of b elsewhere; m holds whole lanes.
     static V select(V m, V a, V b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); }
+    // The 32-bit lanes of a where m has its top bit set, of b elsewhere.
+    static V select_by_sign32(V m, V a, V b) { return select(_mm_srai_epi32(m, 31), a, b); }
+    // b where m is clear, 0 where it is set.
+    static V unless(V m, V b) { return _mm_andnot_si128(m, b); }
+    static V add_saturate8(V a, V b) { return _mm_adds_epu8(a, b); }
     static std::uint32_t bits8(V v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); }
 
     // Byte lane k set where bit k of bits is (k < 16); with _msb, where bit
     // k ^ 7 is (mask order).
     static V byte_mask(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x8040201008040201ull); }
     static V byte_mask_msb(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x0102040810204080ull); }
-    // Dword lane k set where bit k of bits is (k < 4); with _msb, where bit
-    // 7 - k is.
+    // Dword lane k set where bit k of bits is (k < 4).
     static V dword_mask(std::uint32_t bits) { return test_dwords(bits, _mm_setr_epi32(1, 2, 4, 8)); }
-    static V dword_mask_msb(std::uint32_t bits) { return test_dwords(bits, _mm_setr_epi32(128, 64, 32, 16)); }
+    // Dword lane k with its top bit set where bit (First + k) ^ 7 of
+    // `spread` is (the same in every lane): pixel First + k of a block whose
+    // mask bits spread holds in mask order. Here the whole lane is set.
+    template <std::size_t First>
+    static V dword_mask_msb_at(V spread) {
+        const auto bit = [](std::size_t k) { return static_cast<int>(1u << ((First + k) ^ 7u)); };
+        const V bits = _mm_setr_epi32(bit(0), bit(1), bit(2), bit(3));
+        return _mm_cmpeq_epi32(_mm_and_si128(spread, bits), bits);
+    }
 
     // Byte k / 8 of bits in byte lane k.
     static V spread_bytes(std::uint32_t bits) {
@@ -62,18 +77,24 @@ struct Sse2_Lanes {
         return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(static_cast<int>(bits)), bit), bit);
     }
 
-    // 16-bit arithmetic for the alpha rule. widen_* zero-extend the low or
-    // high eight bytes; narrow packs two such halves back, saturating.
-    static V widen_lo(V v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
-    static V widen_hi(V v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
-    static V narrow(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
-    // Each pixel's alpha (its fourth 16-bit lane) in all four of its lanes.
-    static V spread_alpha(V w) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, 0xFF), 0xFF); }
+    // 16-bit arithmetic for the alpha rule. alpha_pairs puts each pixel's
+    // alpha in the low byte of both of its 16-bit lanes.
+    static V alpha_pairs(V pixels) {
+        const V alpha = _mm_srli_epi32(pixels, 24);
+        return _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+    }
+    template <int N>
+    static V shift_left16(V a) {
+        return _mm_slli_epi16(a, N);
+    }
+    template <int N>
+    static V shift_right16(V a) {
+        return _mm_srli_epi16(a, N);
+    }
     static V mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V mul16_high(V a, V b) { return _mm_mulhi_epu16(a, b); }
     static V add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
-    // x / 255 truncated, exact for every 16-bit x: (x * 0x8081) >> 23.
-    static V div255(V x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7); }
 
     // 32-bit arithmetic for the palette search.
     static V add32(V a, V b) { return _mm_add_epi32(a, b); }

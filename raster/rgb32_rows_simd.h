@@ -3,7 +3,7 @@
 // The RGB32 row loops of one instruction set, written once over its lanes
 // (one pixel a 32-bit lane). The plain loop runs the alpha rule on every
 // pixel of a vector at once; the others select between source, complemented
-// source and destination without branching.
+// source and destination without branching, on the top bit of each lane.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,105 +20,190 @@ struct Rgb32_Rows {
     static constexpr std::uint32_t alpha_byte = 0xFF000000u;
     static constexpr std::uint32_t color_bytes = 0x00FFFFFFu;
 
+    // The top bit of each lane set where the pixel's alpha is not 0, as the
+    // top bit of alpha + 0x7F saturated is.
     template <class L>
-    static typename L::V transparent(typename L::V s) {
-        return L::eq32(L::both(s, L::splat32(alpha_byte)), L::zero());
-    }
-    // Colour bytes complemented in the lanes whose bit is set in pattern.
-    template <class L>
-    static typename L::V highlighted(typename L::V s, std::uint32_t pattern) {
-        return L::toggle(s, L::both(L::dword_mask(pattern), L::splat32(color_bytes)));
-    }
-    // (s * a + d * (255 - a)) / 255 on each 16-bit lane of one half.
-    template <class L>
-    static typename L::V mix(typename L::V s, typename L::V d) {
-        const auto a = L::spread_alpha(s);
-        return L::div255(L::add16(L::mul16(s, a), L::mul16(d, L::toggle(a, L::splat16(255)))));
-    }
-    // The alpha rule of blend_rgb32_pixel: mixing gives the source's colour
-    // at alpha 255 and the destination's at alpha 0, so only alpha 0 needs
-    // the destination kept whole; every other alpha becomes 255.
-    template <class L>
-    static typename L::V blended(typename L::V s, typename L::V d) {
-        const auto colors = L::narrow(mix<L>(L::widen_lo(s), L::widen_lo(d)), mix<L>(L::widen_hi(s), L::widen_hi(d)));
-        return L::select(transparent<L>(s), d, L::either(colors, L::splat32(alpha_byte)));
+    static typename L::V drawn(typename L::V s) {
+        return L::add_saturate8(s, L::splat8(0x7F));
     }
 
+    // What the pattern pixels of each vector of a block of N pixels have
+    // their colour bytes toggled with, for the blocks at one place in the
+    // pattern.
+    template <class L, std::size_t N>
+    struct Pattern_Toggles {
+        static constexpr std::size_t vectors = N / (L::bytes / 4);
+
+        explicit Pattern_Toggles(std::uint32_t bits) {
+            for (std::size_t k = 0; k < vectors; ++k)
+                toggles[k] = L::both(L::dword_mask(bits >> (k * (L::bytes / 4))), L::splat32(color_bytes));
+        }
+
+        typename L::V toggles[vectors];
+    };
+
+    // The alpha rule of blend_rgb32_pixel: (s * a + d * (255 - a)) / 255 on
+    // each colour byte, s and d its source and destination bytes and a the
+    // source's alpha, and alpha 255. Mixing gives the source's colour at
+    // alpha 255 and the destination's at alpha 0, so only alpha 0 needs the
+    // destination kept whole. x / 255 is (x * 0x8081) >> 23.
+    template <class L>
+    static typename L::V blended(typename L::V s, typename L::V d) {
+        if constexpr (L::has_byte_products) {
+            return blended_by_byte_products<L>(s, d);
+        } else {
+            return blended_by_16bit_products<L>(s, d);
+        }
+    }
+
+    // Interleaved, each (s, d) pair of a colour byte is one 16-bit lane,
+    // and one product of unsigned and signed bytes gives
+    // a * (s - 128) + (255 - a) * (d - 128), which lies in -32640 .. 32385;
+    // plus 128 * 255 it is the sum to divide. The alpha lanes get no weights
+    // and 255 * 255, so they come out as 255.
+    template <class L>
+    static typename L::V blended_by_byte_products(typename L::V s, typename L::V d) {
+        // Per 16 bytes: the weights a, 255 - a of the colour lanes of the
+        // first two pixels and of the last two (byte 0x80 gives 0).
+        alignas(16) static constexpr std::uint8_t alpha_of_first_two[16] = {3, 3, 3, 3, 3, 3, 0x80, 0x80,
+                                                                            7, 7, 7, 7, 7, 7, 0x80, 0x80};
+        alignas(16) static constexpr std::uint8_t alpha_of_last_two[16] = {11, 11, 11, 11, 11, 11, 0x80, 0x80,
+                                                                           15, 15, 15, 15, 15, 15, 0x80, 0x80};
+        alignas(16) static constexpr std::uint8_t complement[16] = {0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0,
+                                                                    0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0};
+        // 128 * 255 in the colour lanes, 255 * 255 in the alpha lanes.
+        alignas(16) static constexpr std::uint8_t offset[16] = {0x80, 0x7F, 0x80, 0x7F, 0x80, 0x7F, 0x01, 0xFE,
+                                                                0x80, 0x7F, 0x80, 0x7F, 0x80, 0x7F, 0x01, 0xFE};
+        const auto to_signed = L::splat8(0x80);
+        const auto s_signed = L::toggle(s, to_signed);
+        const auto d_signed = L::toggle(d, to_signed);
+        const auto flip = L::repeat16(complement);
+        const auto first_weights = L::toggle(L::shuffle8(s, L::repeat16(alpha_of_first_two)), flip);
+        const auto last_weights = L::toggle(L::shuffle8(s, L::repeat16(alpha_of_last_two)), flip);
+        const auto by_255 = L::splat16(0x8081);
+        const auto quotient = [&](typename L::V weights, typename L::V pairs) {
+            const auto sum = L::add16(L::madd8(weights, pairs), L::repeat16(offset));
+            return L::template shift_right16<7>(L::mul16_high(sum, by_255));
+        };
+        const auto first = quotient(first_weights, L::interleave_lo8(s_signed, d_signed));
+        const auto last = quotient(last_weights, L::interleave_hi8(s_signed, d_signed));
+        return L::select_by_sign32(drawn<L>(s), L::narrow16(first, last), d);
+    }
+
+    // The even bytes of each pixel in the low byte of their 16-bit lanes,
+    // with the low half of the products; the odd ones where they stand, in
+    // the high byte, times 256 by a * 256, with the high half.
+    template <class L>
+    static typename L::V blended_by_16bit_products(typename L::V s, typename L::V d) {
+        const auto even_bytes = L::splat32(0x00FF00FFu);
+        const auto odd_bytes = L::splat32(0xFF00FF00u);
+        const auto a_even = L::alpha_pairs(s);
+        const auto a_odd = L::template shift_left16<8>(a_even);
+        const auto even = L::add16(L::mul16(L::both(s, even_bytes), a_even),
+                                   L::mul16(L::both(d, even_bytes), L::toggle(a_even, even_bytes)));
+        const auto odd = L::add16(L::mul16_high(L::both(s, odd_bytes), a_odd),
+                                  L::mul16_high(L::both(d, odd_bytes), L::toggle(a_odd, odd_bytes)));
+        // On the odd bytes the quotient goes back to the high byte: a shift
+        // by 8 - 7.
+        const auto by_255 = L::splat16(0x8081);
+        const auto even_quotient = L::template shift_right16<7>(L::mul16_high(even, by_255));
+        const auto odd_quotient_high = L::mul16_high(odd, by_255);
+        const auto odd_quotient = L::both(L::add16(odd_quotient_high, odd_quotient_high), odd_bytes);
+        const auto colors = L::either(L::either(even_quotient, odd_quotient), L::splat32(alpha_byte));
+        return L::select(L::eq32(a_even, L::zero()), d, colors);
+    }
+
+    // Blocks whose pixels all have alpha 255 are copied: common enough in
+    // whole images to earn the branch, and rare enough in mixed ones to
+    // predict well.
     static void row_blend(const VT_RGB32* src, VT_RGB32* dst, std::size_t count) {
         const auto kernel = [&]<class B>(B, std::size_t i) {
             using L = typename B::Lanes;
-            for (std::size_t j = i; j < i + B::pixels; j += L::bytes / 4) {
-                const auto s = L::load(src + j);
-                // All opaque is common enough in whole images to earn its
-                // branch, and rare enough in mixed ones to predict well.
-                if (L::bits8(L::eq32(L::either(s, L::splat32(color_bytes)), L::splat32(0xFFFFFFFFu))) ==
-                    L::all_bits) {
-                    L::store(dst + j, s);
-                } else {
-                    L::store(dst + j, blended<L>(s, L::load(dst + j)));
-                }
+            constexpr std::size_t step = L::bytes / 4;
+            constexpr std::size_t vectors = B::pixels / step;
+            const VT_RGB32* s = src + i;
+            VT_RGB32* d = dst + i;
+            typename L::V pixels[vectors];
+            for (std::size_t k = 0; k < vectors; ++k) pixels[k] = L::load(s + k * step);
+            auto alphas = pixels[0];
+            for (std::size_t k = 1; k < vectors; ++k) alphas = L::both(alphas, pixels[k]);
+            if (L::bits8(L::eq32(L::either(alphas, L::splat32(color_bytes)), L::splat32(0xFFFFFFFFu))) == L::all_bits) {
+                for (std::size_t k = 0; k < vectors; ++k) L::store(d + k * step, pixels[k]);
+            } else {
+                for (std::size_t k = 0; k < vectors; ++k)
+                    L::store(d + k * step, blended<L>(pixels[k], L::load(d + k * step)));
             }
         };
         const auto rest = [&](std::size_t i, std::size_t n) { scalar::rgb32_row_blend(src + i, dst + i, n); };
         run_row_once<Wide, Narrow, 4>(count, dst, kernel, rest);
     }
 
+    // Each vector of a block: pixels that are drawn (alpha not 0) and not
+    // clipped get `pixel`, the others keep the destination. The pattern
+    // toggles are made once per place in the pattern, and each block's mask
+    // bits are spread once for all its vectors.
+    template <bool Masked, bool Highlighted>
+    static void select_rows(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
+                            std::uint32_t column_phase, const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
+        const auto make = [&]<class B>(B, std::size_t start) {
+            using L = typename B::Lanes;
+            using Toggles = Pattern_Toggles<L, B::pixels>;
+            const std::uint32_t bits = Highlighted ? pattern_bits<B::pixels>(row_word, column_phase, start) : 0;
+            // [=]: the plain loops leave the mask arguments uncaptured.
+            return [=, pattern = Toggles(bits)](std::size_t i) {
+                typename L::V clipped;
+                if constexpr (Masked) clipped = L::splat32(mask_bits<B::pixels>(mask_byte, mask_bit + i));
+                for_each_index<Toggles::vectors>([&](auto k) {
+                    constexpr std::size_t j = decltype(k)::value * (L::bytes / 4);
+                    const auto s = L::load(src + i + j);
+                    auto drawing = drawn<L>(s);
+                    if constexpr (Masked) drawing = L::unless(L::template dword_mask_msb_at<j>(clipped), drawing);
+                    const auto pixel = Highlighted ? L::toggle(s, pattern.toggles[decltype(k)::value]) : s;
+                    L::store(dst + i + j, L::select_by_sign32(drawing, pixel, L::load(dst + i + j)));
+                });
+            };
+        };
+        if (!cover_row_by_phase<Wide, Narrow, 4>(count, dst, make)) {
+            if constexpr (Masked && Highlighted) {
+                scalar::rgb32_row_masked_highlighted(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
+            } else if constexpr (Masked) {
+                scalar::rgb32_row_masked(src, dst, count, mask_byte, mask_bit);
+            } else {
+                scalar::rgb32_row_highlighted(src, dst, count, row_word, column_phase);
+            }
+        }
+    }
+
     static void row_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
                                 std::uint32_t column_phase) {
-        const auto kernel = [&]<class B>(B, std::size_t i) {
-            using L = typename B::Lanes;
-            const std::uint32_t pattern = pattern_bits<B::pixels>(row_word, column_phase, i);
-            for (std::size_t j = 0; j < B::pixels; j += L::bytes / 4) {
-                const auto s = L::load(src + i + j);
-                const auto d = L::load(dst + i + j);
-                L::store(dst + i + j, L::select(transparent<L>(s), d, highlighted<L>(s, pattern >> j)));
-            }
-        };
-        if (!cover_row<Wide, Narrow, 4>(count, dst, kernel))
-            scalar::rgb32_row_highlighted(src, dst, count, row_word, column_phase);
+        select_rows<false, true>(src, dst, count, row_word, column_phase, nullptr, 0);
     }
 
     static void row_masked(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, const std::uint8_t* mask_byte,
                            std::uint32_t mask_bit) {
-        const auto kernel = [&]<class B>(B, std::size_t i) {
-            using L = typename B::Lanes;
-            const std::uint32_t clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i);
-            for (std::size_t j = 0; j < B::pixels; j += L::bytes / 4) {
-                const auto s = L::load(src + i + j);
-                const auto kept = L::either(transparent<L>(s), L::dword_mask_msb(mask_from(clipped, j)));
-                L::store(dst + i + j, L::select(kept, L::load(dst + i + j), s));
-            }
-        };
-        if (!cover_row<Wide, Narrow, 4>(count, dst, kernel))
-            scalar::rgb32_row_masked(src, dst, count, mask_byte, mask_bit);
+        select_rows<true, false>(src, dst, count, 0, 0, mask_byte, mask_bit);
     }
 
-    static void row_masked_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count,
-                                       std::uint32_t row_word, std::uint32_t column_phase,
-                                       const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
-        const auto kernel = [&]<class B>(B, std::size_t i) {
-            using L = typename B::Lanes;
-            const std::uint32_t clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i);
-            const std::uint32_t pattern = pattern_bits<B::pixels>(row_word, column_phase, i);
-            for (std::size_t j = 0; j < B::pixels; j += L::bytes / 4) {
-                const auto s = L::load(src + i + j);
-                const auto kept = L::either(transparent<L>(s), L::dword_mask_msb(mask_from(clipped, j)));
-                L::store(dst + i + j, L::select(kept, L::load(dst + i + j), highlighted<L>(s, pattern >> j)));
-            }
-        };
-        if (!cover_row<Wide, Narrow, 4>(count, dst, kernel))
-            scalar::rgb32_row_masked_highlighted(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
+    static void row_masked_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
+                                       std::uint32_t column_phase, const std::uint8_t* mask_byte,
+                                       std::uint32_t mask_bit) {
+        select_rows<true, true>(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
     }
 
     static void row_substitute(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
                                std::uint32_t column_phase) {
-        const auto kernel = [&]<class B>(B, std::size_t i) {
+        const auto make = [&]<class B>(B, std::size_t start) {
             using L = typename B::Lanes;
-            const std::uint32_t pattern = pattern_bits<B::pixels>(row_word, column_phase, i);
-            for (std::size_t j = 0; j < B::pixels; j += L::bytes / 4)
-                L::store(dst + i + j, highlighted<L>(L::load(src + i + j), pattern >> j));
+            using Toggles = Pattern_Toggles<L, B::pixels>;
+            return
+                [src, dst, pattern = Toggles(pattern_bits<B::pixels>(row_word, column_phase, start))](std::size_t i) {
+                    for (std::size_t k = 0; k < Toggles::vectors; ++k) {
+                        const std::size_t j = i + k * (L::bytes / 4);
+                        L::store(dst + j, L::toggle(L::load(src + j), pattern.toggles[k]));
+                    }
+                };
         };
-        if (!cover_row<Wide, Narrow, 4>(count, dst, kernel))
+        if (!cover_row_by_phase<Wide, Narrow, 4>(count, dst, make))
             scalar::rgb32_row_substitute(src, dst, count, row_word, column_phase);
     }
 };

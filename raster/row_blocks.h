@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace tarnwick {
 namespace {
@@ -28,7 +30,7 @@ constexpr std::uint32_t low_bits() noexcept {
 // Mask bits of a block come in mask order: pixel k at bit k ^ 7, that is
 // eight pixels a byte from its most significant bit, as in the mask row, so
 // loading them needs no bit reversal. The lanes expand them with
-// byte_mask_msb and dword_mask_msb.
+// byte_mask_msb and dword_mask_msb_at.
 template <std::size_t N>
 constexpr std::uint32_t mask_order_low_bits() noexcept {
     std::uint32_t bits = 0;
@@ -52,14 +54,26 @@ std::uint32_t mask_bits(const std::uint8_t* mask, std::size_t position) noexcept
     if constexpr (N == 32) {
         std::uint32_t word;
         std::memcpy(&word, bytes, 4);
+        // Blocks that start on a mask byte, as most do on aligned rows.
+        if (shift == 0) return word;
         msb_first = std::uint64_t{__builtin_bswap32(word)} << 32;
-        if (shift != 0) msb_first |= std::uint64_t{bytes[4]} << 24;
+        msb_first |= std::uint64_t{bytes[4]} << 24;
     } else {
         msb_first = 0;
         const std::size_t last = (shift + N - 1) >> 3;
         for (std::size_t k = 0; k <= last; ++k) msb_first |= std::uint64_t{bytes[k]} << (56 - 8 * k);
     }
     return __builtin_bswap32(static_cast<std::uint32_t>((msb_first << shift) >> 32)) & mask_order_low_bits<N>();
+}
+
+// The same for blocks that are all known to start on a mask byte or all
+// known not to: a loop over such blocks can test on_byte once for all.
+template <std::size_t N>
+std::uint32_t mask_bits(const std::uint8_t* mask, std::size_t position, bool on_byte) noexcept {
+    if (!on_byte) return mask_bits<N>(mask, position);
+    std::uint32_t word = 0;
+    std::memcpy(&word, mask + (position >> 3), (N + 7) / 8);
+    return word & mask_order_low_bits<N>();
 }
 
 // Pattern bits of pixels i .. i + N - 1, pixel 0 having column_phase: a
@@ -76,21 +90,37 @@ void for_each_bit(std::uint32_t bits, const F& f) {
     for (; bits != 0; bits &= bits - 1) f(static_cast<unsigned>(__builtin_ctz(bits)));
 }
 
-// Blocks of N pixels with lanes L over [0, count), count >= N: the last block
-// overlaps the one before when count is no multiple of N. On long rows the
-// blocks after the first start at destination addresses aligned to the
-// vector size (when pixels are, too). Only for loops whose stores depend on
-// the source and the destination's old value in a way that running a pixel
-// twice gives what running it once gave.
-template <class L, std::size_t N, std::size_t Pixel_Bytes, class Kernel>
-void cover_with(std::size_t count, const void* dst, const Kernel& kernel) {
-    kernel(Block<L, N>{}, 0);
-    std::size_t i = N;
+// f(std::integral_constant<std::size_t, K>{}) for K = 0 .. N - 1 in turn, so
+// that f can use K as a constant.
+template <std::size_t N, class F>
+void for_each_index(const F& f) {
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+        (f(std::integral_constant<std::size_t, K>{}), ...);
+    }(std::make_index_sequence<N>{});
+}
+
+// Where the second of the blocks of N pixels with lanes L over [0, count)
+// starts: on long rows at the next destination address aligned to the
+// vector size (when pixels are aligned, too), else at N.
+template <class L, std::size_t N, std::size_t Pixel_Bytes>
+std::size_t second_block(std::size_t count, const void* dst) {
     const auto address = reinterpret_cast<std::uintptr_t>(dst);
     if (count >= 4 * N && address % Pixel_Bytes == 0) {
         const std::size_t misalignment = (address % L::bytes) / Pixel_Bytes;
-        if (misalignment != 0) i = L::bytes / Pixel_Bytes - misalignment;
+        if (misalignment != 0) return L::bytes / Pixel_Bytes - misalignment;
     }
+    return N;
+}
+
+// Blocks of N pixels with lanes L over [0, count), count >= N: the last block
+// overlaps the one before when count is no multiple of N, and the second
+// starts at second_block. Only for loops whose stores depend on the source
+// and the destination's old value in a way that running a pixel twice gives
+// what running it once gave.
+template <class L, std::size_t N, std::size_t Pixel_Bytes, class Kernel>
+void cover_with(std::size_t count, const void* dst, const Kernel& kernel) {
+    kernel(Block<L, N>{}, 0);
+    std::size_t i = second_block<L, N, Pixel_Bytes>(count, dst);
     for (; i + N <= count; i += N) kernel(Block<L, N>{}, i);
     if (i < count) kernel(Block<L, N>{}, count - N);
 }
@@ -119,6 +149,45 @@ bool cover_row(std::size_t count, const void* dst, const Kernel& kernel) {
         }
     }
     return false;
+}
+
+// As cover_row, for kernels that depend on where a block stands in the
+// 32 columns of the highlight pattern: make(block, i) returns the kernel
+// for blocks that start at i, or 32 pixels after i, or 64, called with the
+// start of each. The blocks of 32 between the first and the last all share
+// their place in the pattern, and on aligned rows the first and the last
+// often share it too, so a long row makes one to three kernels, however
+// long it is.
+template <class Wide, class Narrow, std::size_t Pixel_Bytes, class Make>
+bool cover_row_by_phase(std::size_t count, const void* dst, const Make& make) {
+    if (count >= 32) {
+        using B = Block<Wide, 32>;
+        const std::size_t second = second_block<Wide, 32, Pixel_Bytes>(count, dst);
+        const std::size_t last = count - 32;
+        if (second > last) {
+            make(B{}, 0)(0);
+            make(B{}, last)(last);
+            return true;
+        }
+        const auto body = make(B{}, second);
+        if (second % 32 == 0) {
+            body(0);
+        } else {
+            make(B{}, 0)(0);
+        }
+        std::size_t i = second;
+        for (; i + 32 <= count; i += 32) body(i);
+        if (i < count) {
+            if ((last - second) % 32 == 0) {
+                body(last);
+            } else {
+                make(B{}, last)(last);
+            }
+        }
+        return true;
+    }
+    return cover_row<Wide, Narrow, Pixel_Bytes>(count, dst,
+                                                [&]<class B>(B block, std::size_t i) { make(block, i)(i); });
 }
 
 // Pixels [from, to) each once, in the widest blocks that fit; what remains

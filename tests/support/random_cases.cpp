@@ -70,6 +70,7 @@ std::int32_t Random_Case::magic_index() noexcept {
 std::uint32_t Random_Case::pattern_row_word() noexcept {
     if (one_in(4)) return word();
     const std::uint32_t r = below(32);
+    if (one_in(10)) return one_in(4) ? 0 : 1u << r;
     return (1u << r) | (1u << (31 - r));
 }
 

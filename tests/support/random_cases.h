@@ -35,7 +35,7 @@ public:
     // or any) or outside (-1, 256 or any 32-bit value).
     std::int32_t magic_index() noexcept;
     // A highlight row word: mostly a row of the pattern (bits r and 31 - r),
-    // sometimes any 32 bits.
+    // sometimes any 32 bits, sometimes one bit or none.
     std::uint32_t pattern_row_word() noexcept;
 
     // n indices, a third of them magic when it is an index, others leaning
