@@ -51,14 +51,15 @@ const std::vector<Forwarder>& forwarders() {
 // scratch-row boundary inside a row). Counted once per image.
 std::int64_t run_count(Pixel_Kind kind, Image_Size size, Layout layout, const Image_Job& job) {
     static std::map<std::tuple<int, int, int>, std::int64_t> counts;
-    const auto key = std::make_tuple(static_cast<int>(kind), size.width * 65536 + size.height, static_cast<int>(layout));
+    const auto key =
+        std::make_tuple(static_cast<int>(kind), size.width * 65536 + size.height, static_cast<int>(layout));
     if (const auto found = counts.find(key); found != counts.end()) return found->second;
     std::int64_t runs = 0;
     for (std::int64_t k = 0; k < job.size.height; ++k) {
         bool inside = false;
         for (std::size_t i = 0; i < job.width(); ++i) {
-            const bool drawable = kind == Pixel_Kind::index8 ? job.row<std::uint8_t>(k)[i] != Magic
-                                                             : job.row<VT_RGB32>(k)[i].a != 0;
+            const bool drawable =
+                kind == Pixel_Kind::index8 ? job.row<std::uint8_t>(k)[i] != Magic : job.row<VT_RGB32>(k)[i].a != 0;
             runs += drawable && !inside;
             inside = drawable;
         }

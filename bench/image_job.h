@@ -19,19 +19,14 @@ struct Image_Job {
     VT_DCI_Point end;
     std::int32_t row_step;
 
-    template <class Pixel>
-    const Pixel* first_pixel() const noexcept {
-        return static_cast<const Pixel*>(pixels);
-    }
-    template <class Pixel>
-    const Pixel* row(std::int64_t k) const noexcept {
+    template <class Pixel> const Pixel* first_pixel() const noexcept { return static_cast<const Pixel*>(pixels); }
+    template <class Pixel> const Pixel* row(std::int64_t k) const noexcept {
         return tarnwick::source_row(first_pixel<Pixel>(), k, row_step);
     }
     std::size_t width() const noexcept { return static_cast<std::size_t>(size.width); }
 };
 
-template <class Pixel>
-Image_Job whole_image(Image_Size size, const Pixel* pixels) {
+template <class Pixel> Image_Job whole_image(Image_Size size, const Pixel* pixels) {
     return Image_Job{size,
                      pixels,
                      VT_Rendition{},

@@ -36,7 +36,8 @@ const std::vector<VT_RGB32>& premultiplied(Image_Size size) {
         const auto times_alpha = [](std::uint8_t c, std::uint8_t a) {
             return static_cast<std::uint8_t>((c * a + 127) / 255);
         };
-        for (VT_RGB32& p : pixels) p = VT_RGB32{times_alpha(p.r, p.a), times_alpha(p.g, p.a), times_alpha(p.b, p.a), p.a};
+        for (VT_RGB32& p : pixels)
+            p = VT_RGB32{times_alpha(p.r, p.a), times_alpha(p.g, p.a), times_alpha(p.b, p.a), p.a};
     }
     return pixels;
 }
@@ -52,7 +53,8 @@ std::vector<std::uint32_t>& a1_mask_bits(Image_Size size, int stride_words) {
         auto* bytes = reinterpret_cast<std::uint8_t*>(words.data());
         for (std::int32_t r = 0; r < size.height; ++r) {
             const auto& device_row = clipped[static_cast<std::size_t>(size.height - 1 - r)];
-            std::uint8_t* row = bytes + std::size_t(4) * static_cast<std::size_t>(stride_words) * static_cast<std::size_t>(r);
+            std::uint8_t* row =
+                bytes + std::size_t(4) * static_cast<std::size_t>(stride_words) * static_cast<std::size_t>(r);
             for (std::int32_t x = 0; x < size.width; ++x) {
                 if (!device_row[static_cast<std::size_t>(x)]) row[x >> 3] |= static_cast<std::uint8_t>(1u << (x & 7));
             }
@@ -94,8 +96,8 @@ void register_pixman_benchmarks() {
     for (const Image_Size size : Image_Sizes) {
         for (const Job job : {Job{"write_rgb32", Layout::mixed, false}, Job{"write_rgb32", Layout::opaque, false},
                               Job{"write_rgb32_masked", Layout::mixed, true}}) {
-            add_benchmark(job.writer, layout_name(job.layout), size.name(), job.masked ? "pixman_over_a1" : "pixman_over",
-                          [size, job](benchmark::State& state) {
+            add_benchmark(job.writer, layout_name(job.layout), size.name(),
+                          job.masked ? "pixman_over_a1" : "pixman_over", [size, job](benchmark::State& state) {
                               const Composite& c = composite_for(size, job.layout, job.masked);
                               time_drawing(state, size.pixels(), 4 * size.pixels(), [&] {
                                   pixman_image_composite32(PIXMAN_OP_OVER, c.source.get(), c.mask.get(),

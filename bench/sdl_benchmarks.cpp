@@ -24,7 +24,8 @@ void add_blit(const char* job, Pixel_Kind kind, Image_Size size, Layout layout, 
             return index8 ? color_key_source(index8_image(size, layout).data(), size.width, size.height, rle)
                           : blend_source(rgb32_image(size, layout).data(), size.width, size.height, rle);
         });
-        SDL_Surface* buffer = kept_surface("buffer" + key, [&] { return buffer_surface(buffer_target(size, kind).buffer()); });
+        SDL_Surface* buffer =
+            kept_surface("buffer" + key, [&] { return buffer_surface(buffer_target(size, kind).buffer()); });
         time_drawing(state, size.pixels(), size.pixels() * (index8 ? 1 : 4), [&] {
             SDL_Rect place{0, 0, size.width, size.height};
             SDL_BlitSurface(source, nullptr, buffer, &place);

@@ -32,8 +32,8 @@ SDL_Palette* shared_palette() {
 }  // namespace
 
 Surface index8_surface(const void* pixels, int width, int height, int pitch) {
-    Surface surface = checked(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<void*>(pixels), width, height, 8, pitch,
-                                                                 SDL_PIXELFORMAT_INDEX8));
+    Surface surface = checked(
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<void*>(pixels), width, height, 8, pitch, SDL_PIXELFORMAT_INDEX8));
     SDL_SetSurfacePalette(surface.get(), shared_palette());
     return surface;
 }

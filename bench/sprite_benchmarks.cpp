@@ -51,7 +51,8 @@ void time_sdl_sprites(benchmark::State& state, Pixel_Kind kind, bool rle) {
         return kind == Pixel_Kind::index8 ? color_key_source(index8_sprite().data(), Sprite_Side, Sprite_Side, rle)
                                           : blend_source(rgb32_sprite().data(), Sprite_Side, Sprite_Side, rle);
     });
-    SDL_Surface* screen = kept_surface("screen" + key, [&] { return buffer_surface(module_chain(kind).device->buffer()); });
+    SDL_Surface* screen =
+        kept_surface("screen" + key, [&] { return buffer_surface(module_chain(kind).device->buffer()); });
     const std::vector<VT_DCI_Point>& places = sprite_positions();
     std::size_t next = 0;
     time_drawing(state, 1, pixel_bytes(kind) * Sprite_Side * Sprite_Side, [&] {

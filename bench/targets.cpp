@@ -8,18 +8,17 @@
 namespace tarnwick_bench {
 namespace {
 
-void ignore_index8(const VT_Renderer_Data*, const VT_Rendition*, const VT_DCI_Point*, const VT_DCI_Point*,
-                   std::int32_t, const std::uint8_t*) {}
-void ignore_rgb32(const VT_Renderer_Data*, const VT_Rendition*, const VT_DCI_Point*, const VT_DCI_Point*,
-                  std::int32_t, const VT_RGB32*, std::int32_t, const VT_Packing*) {}
+void ignore_index8(const VT_Renderer_Data*, const VT_Rendition*, const VT_DCI_Point*, const VT_DCI_Point*, std::int32_t,
+                   const std::uint8_t*) {}
+void ignore_rgb32(const VT_Renderer_Data*, const VT_Rendition*, const VT_DCI_Point*, const VT_DCI_Point*, std::int32_t,
+                  const VT_RGB32*, std::int32_t, const VT_Packing*) {}
 
 [[noreturn]] void give_up(const std::string& what) {
     std::fprintf(stderr, "benchmark set-up failed: %s\n", what.c_str());
     std::exit(2);
 }
 
-template <class T>
-T* required(T* object, const char* what) {
+template <class T> T* required(T* object, const char* what) {
     if (!object) give_up(what);
     return object;
 }
@@ -53,7 +52,7 @@ void fill_mask(const Frame_Buffer_Mask& mask, const std::vector<std::vector<bool
         for (std::int32_t x = 0; x < raster.width; ++x) {
             const std::uint8_t bit = static_cast<std::uint8_t>(0x80u >> (x & 7));
             row[x >> 3] = pattern[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] ? row[x >> 3] | bit
-                                                                                               : row[x >> 3] & ~bit;
+                                                                                            : row[x >> 3] & ~bit;
         }
     }
 }

@@ -39,7 +39,7 @@ class Transparency {
 public:
     struct Rule {
         std::uint32_t independent_tenths;
-        std::uint32_t drawn_mean;        // 0: pixels drawn independently
+        std::uint32_t drawn_mean;  // 0: pixels drawn independently
         std::uint32_t transparent_mean;
     };
 
@@ -68,11 +68,11 @@ private:
 
 Transparency::Rule rule_of(Layout layout) noexcept {
     switch (layout) {
-        case Layout::scattered:
-        case Layout::mixed: return {3, 0, 0};
-        case Layout::opaque: return {0, 0, 0};
-        case Layout::sprite_runs: return {0, 21, 9};
-        case Layout::long_runs: return {0, 700, 300};
+    case Layout::scattered:
+    case Layout::mixed: return {3, 0, 0};
+    case Layout::opaque: return {0, 0, 0};
+    case Layout::sprite_runs: return {0, 21, 9};
+    case Layout::long_runs: return {0, 700, 300};
     }
     return {0, 0, 0};
 }
@@ -112,11 +112,11 @@ const double Sprite_Radius = std::sqrt(0.7 * Sprite_Side * Sprite_Side / 3.14159
 
 const char* layout_name(Layout layout) noexcept {
     switch (layout) {
-        case Layout::scattered: return "scattered";
-        case Layout::mixed: return "mixed";
-        case Layout::opaque: return "opaque";
-        case Layout::sprite_runs: return "sprite_runs";
-        case Layout::long_runs: return "long_runs";
+    case Layout::scattered: return "scattered";
+    case Layout::mixed: return "mixed";
+    case Layout::opaque: return "opaque";
+    case Layout::sprite_runs: return "sprite_runs";
+    case Layout::long_runs: return "long_runs";
     }
     return "?";
 }
@@ -182,7 +182,8 @@ const std::vector<VT_RGB32>& rgb32_sprite() {
             for (int x = 0; x < Sprite_Side; ++x) {
                 const double inside = Sprite_Radius + 1 - sprite_distance(x, y);  // 0 .. 2 on the ramp
                 const double alpha = inside <= 0 ? 0 : inside >= 2 ? 255 : std::floor(inside * 127.5);
-                pixels.push_back(VT_RGB32{random.byte(), random.byte(), random.byte(), static_cast<std::uint8_t>(alpha)});
+                pixels.push_back(
+                    VT_RGB32{random.byte(), random.byte(), random.byte(), static_cast<std::uint8_t>(alpha)});
             }
         }
         return pixels;

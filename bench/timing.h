@@ -18,8 +18,7 @@ namespace tarnwick_bench {
 // SDL's blit map or RLE encoding), then as the timed loop. Reports `items`
 // per drawing (pixels, or images for sprites) and `bytes` (the destination
 // bytes), and fails the benchmark when the timed loop allocated.
-template <class Draw>
-void time_drawing(benchmark::State& state, std::int64_t items, std::int64_t bytes, Draw draw) {
+template <class Draw> void time_drawing(benchmark::State& state, std::int64_t items, std::int64_t bytes, Draw draw) {
     draw();
     const std::int64_t before = allocations_so_far();
     for (auto _ : state) {
@@ -53,9 +52,8 @@ void time_at_level(benchmark::State& state, Level_Choice level, std::int64_t ite
 // Every benchmark is named job/layout/size/implementation, which
 // bench/report.py reads back: the job is what is drawn (a writer's or
 // forwarder's name, or a reference's), the implementation who draws it.
-template <class Body>
-void add_benchmark(const std::string& job, const std::string& layout, const std::string& size,
-                   const std::string& implementation, Body body) {
+template <class Body> void add_benchmark(const std::string& job, const std::string& layout, const std::string& size,
+                                         const std::string& implementation, Body body) {
     const std::string name = job + "/" + layout + "/" + size + "/" + implementation;
     benchmark::RegisterBenchmark(name.c_str(), std::move(body));
 }
@@ -69,8 +67,7 @@ void add_at_every_level(const std::string& job, const std::string& layout, const
         add_benchmark(job, layout, size, tarnwick::instruction_set_name(level),
                       [time, level](benchmark::State& state) { time(state, level); });
     }
-    add_benchmark(job, layout, size, "renderer",
-                  [time](benchmark::State& state) { time(state, Level_Choice{}); });
+    add_benchmark(job, layout, size, "renderer", [time](benchmark::State& state) { time(state, Level_Choice{}); });
 }
 
 void register_writer_benchmarks();

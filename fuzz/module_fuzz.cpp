@@ -98,17 +98,18 @@ public:
         width_ = static_cast<std::int32_t>(in.between(1, 48));
         height_ = static_cast<std::int32_t>(in.between(1, 40));
         window_ = in.byte() % 4 == 0 ? VT_Int_XY{static_cast<std::int32_t>(in.between(1, 56)),
-                                                static_cast<std::int32_t>(in.between(1, 48))}
+                                                 static_cast<std::int32_t>(in.between(1, 48))}
                                      : VT_Int_XY{width_, height_};
         const std::uint8_t layout = in.byte();
-        buffer_rows_ = std::make_unique<Guarded_Rows>(Row_Layout{
-            static_cast<std::size_t>(height_), static_cast<std::size_t>(width_ * bits_ / 8),
-            static_cast<Row_Spacing>(layout % 3), static_cast<std::size_t>(1 + (layout >> 2) % 9),
-            layout & 0x80 ? Guard_Side::before_first_byte : Guard_Side::after_last_byte});
+        buffer_rows_ = std::make_unique<Guarded_Rows>(
+            Row_Layout{static_cast<std::size_t>(height_), static_cast<std::size_t>(width_ * bits_ / 8),
+                       static_cast<Row_Spacing>(layout % 3), static_cast<std::size_t>(1 + (layout >> 2) % 9),
+                       layout & 0x80 ? Guard_Side::before_first_byte : Guard_Side::after_last_byte});
         buffer_.assign(guarded_view(*buffer_rows_, width_, bits_, (layout & 0x40) != 0));
         Random_Case random(in.word());
         for (std::size_t j = 0; j < static_cast<std::size_t>(height_); ++j)
-            for (std::int32_t b = 0; b < width_ * bits_ / 8; ++b) buffer_rows_->row(j)[b] = static_cast<std::uint8_t>(random.next());
+            for (std::int32_t b = 0; b < width_ * bits_ / 8; ++b)
+                buffer_rows_->row(j)[b] = static_cast<std::uint8_t>(random.next());
         expected_ = buffer_rows_->snapshot();
 
         driver_.assign(new VT_Driver_Data);
@@ -125,7 +126,8 @@ public:
             driver_->options.add(option);
         }
         if (driver_setup & 2)
-            driver_->options.add(VT_Option(u"Color System", VT_Option_Enum::Renderer, std::int32_t{(driver_setup >> 2) & 1}));
+            driver_->options.add(
+                VT_Option(u"Color System", VT_Option_Enum::Renderer, std::int32_t{(driver_setup >> 2) & 1}));
 
         for (int c = 0; c < 3; ++c) {
             VT_Counted_Pointer<VT_Contour_Data> data(new VT_Contour_Data);
@@ -150,10 +152,10 @@ public:
     void run() {
         for (int step = 0; step < Most_Steps && !in_.done(); ++step) {
             switch (in_.byte() % 8) {
-                case 0: establish(); break;
-                case 1: set_bool(u"As Opaque", in_.byte() & 1); break;
-                case 2: set_zolt(); break;
-                default: draw(step); break;
+            case 0: establish(); break;
+            case 1: set_bool(u"As Opaque", in_.byte() & 1); break;
+            case 2: set_zolt(); break;
+            default: draw(step); break;
             }
         }
     }
@@ -249,38 +251,39 @@ private:
         const std::uint8_t attributes = in_.byte();
         if (attributes & 1) rendition.highlight_mode = attributes & 2 ? 0 : Int32_Min;
         const int contour_set = (attributes >> 2) % 4;  // 3: none
-        if (contour_set < 3) rendition.clip_contours = VT_Contour_Set(contours_[static_cast<std::size_t>(contour_set)].get());
+        if (contour_set < 3)
+            rendition.clip_contours = VT_Contour_Set(contours_[static_cast<std::size_t>(contour_set)].get());
 
         // The rectangle: ordinary, near the 32-bit limits, empty by nearly
         // 2^32, or rows wider than the highlighted forwarders' scratch row.
         VT_DCI_Point start{}, end{};
         std::int64_t w = 0, h = 0;
         switch (in_.byte() % 8) {
-            case 0:
-                start = {in_.byte() & 1 ? Int32_Max - static_cast<std::int32_t>(in_.between(0, 40)) : Int32_Min,
-                         in_.byte() & 1 ? Int32_Max : Int32_Min + static_cast<std::int32_t>(in_.between(0, 40))};
-                w = in_.between(1, 40);
-                h = in_.between(1, 40);
-                w = std::min<std::int64_t>(w, std::int64_t{Int32_Max} - start.x + 1);
-                h = std::min<std::int64_t>(h, std::int64_t{start.y} - Int32_Min + 1);
-                break;
-            case 1:
-                start = {static_cast<std::int32_t>(in_.between(Int32_Max - 8, Int32_Max)),
-                         static_cast<std::int32_t>(in_.between(Int32_Min, Int32_Min + 8))};
-                w = std::int64_t{Int32_Min} - start.x + 1;
-                h = std::int64_t{start.y} - Int32_Max + 1;
-                break;
-            case 2:
-                start = {static_cast<std::int32_t>(in_.between(-2 * width_, 2 * width_)),
-                         static_cast<std::int32_t>(in_.between(-2, height_ + 2))};
-                w = in_.between(2040, 4200);
-                h = in_.between(1, 3);
-                break;
-            default:
-                start = {static_cast<std::int32_t>(in_.between(-2 * width_, 2 * width_)),
-                         static_cast<std::int32_t>(in_.between(-2 * height_, 2 * height_))};
-                w = in_.between(-2, 3 * width_);
-                h = in_.between(-2, 3 * height_);
+        case 0:
+            start = {in_.byte() & 1 ? Int32_Max - static_cast<std::int32_t>(in_.between(0, 40)) : Int32_Min,
+                     in_.byte() & 1 ? Int32_Max : Int32_Min + static_cast<std::int32_t>(in_.between(0, 40))};
+            w = in_.between(1, 40);
+            h = in_.between(1, 40);
+            w = std::min<std::int64_t>(w, std::int64_t{Int32_Max} - start.x + 1);
+            h = std::min<std::int64_t>(h, std::int64_t{start.y} - Int32_Min + 1);
+            break;
+        case 1:
+            start = {static_cast<std::int32_t>(in_.between(Int32_Max - 8, Int32_Max)),
+                     static_cast<std::int32_t>(in_.between(Int32_Min, Int32_Min + 8))};
+            w = std::int64_t{Int32_Min} - start.x + 1;
+            h = std::int64_t{start.y} - Int32_Max + 1;
+            break;
+        case 2:
+            start = {static_cast<std::int32_t>(in_.between(-2 * width_, 2 * width_)),
+                     static_cast<std::int32_t>(in_.between(-2, height_ + 2))};
+            w = in_.between(2040, 4200);
+            h = in_.between(1, 3);
+            break;
+        default:
+            start = {static_cast<std::int32_t>(in_.between(-2 * width_, 2 * width_)),
+                     static_cast<std::int32_t>(in_.between(-2 * height_, 2 * height_))};
+            w = in_.between(-2, 3 * width_);
+            h = in_.between(-2, 3 * height_);
         }
         if (w > 0 && h > 0 && w * h > Most_Pixels) h = Most_Pixels / w;
         end = {static_cast<std::int32_t>(start.x + w - 1), static_cast<std::int32_t>(start.y - h + 1)};
@@ -290,12 +293,14 @@ private:
         const bool zero_step = layout % 16 == 15;
         const bool negative = (layout & 0x30) == 0x30;
         std::unique_ptr<Guarded_Rows> source;
-        Image_Arguments image{start, end, static_cast<std::int32_t>(in_.between(-64, 64)), Guarded_Rows::inaccessible()};
+        Image_Arguments image{start, end, static_cast<std::int32_t>(in_.between(-64, 64)),
+                              Guarded_Rows::inaccessible()};
         if (w > 0 && h > 0) {
             const std::size_t rows = zero_step ? 1 : static_cast<std::size_t>(h);
-            source = std::make_unique<Guarded_Rows>(Row_Layout{
-                rows, static_cast<std::size_t>(w * pixel_bytes), static_cast<Row_Spacing>(layout % 3),
-                static_cast<std::size_t>(1 + (layout >> 6)), layout & 0x08 ? Guard_Side::before_first_byte : Guard_Side::after_last_byte});
+            source = std::make_unique<Guarded_Rows>(
+                Row_Layout{rows, static_cast<std::size_t>(w * pixel_bytes), static_cast<Row_Spacing>(layout % 3),
+                           static_cast<std::size_t>(1 + (layout >> 6)),
+                           layout & 0x08 ? Guard_Side::before_first_byte : Guard_Side::after_last_byte});
             image.row_step = zero_step ? 0 : static_cast<std::int32_t>(negative ? -source->stride() : source->stride());
             image.pixels = source->row(negative && !zero_step ? rows - 1 : 0);
             Random_Case random(in_.word() + static_cast<std::uint64_t>(step));
@@ -319,14 +324,17 @@ private:
         const VT_Packing packing{{in_.byte(), in_.byte(), in_.byte(), in_.byte()}};
 
         bottom_->log.clear();
-        bottom_->set_source(image.pixels, source ? source->mapping_begin() : nullptr, source ? source->mapping_end() : nullptr);
+        bottom_->set_source(image.pixels, source ? source->mapping_begin() : nullptr,
+                            source ? source->mapping_end() : nullptr);
         if (rgb32) {
             const Action_Slot& slot = renderer_->actions[VT_Action::Draw_DCI_RGB32_Image];
-            vt_slot_function<VT_Action::Draw_DCI_RGB32_Image>(slot)(slot.renderer, &rendition, &start, &end, image.row_step,
-                                                                    static_cast<const VT_RGB32*>(image.pixels), count, &packing);
+            vt_slot_function<VT_Action::Draw_DCI_RGB32_Image>(slot)(
+                slot.renderer, &rendition, &start, &end, image.row_step, static_cast<const VT_RGB32*>(image.pixels),
+                count, &packing);
         } else {
             const Action_Slot& slot = renderer_->actions[VT_Action::Draw_DCI_Index8_Image];
-            vt_slot_function<VT_Action::Draw_DCI_Index8_Image>(slot)(slot.renderer, &rendition, &start, &end, image.row_step,
+            vt_slot_function<VT_Action::Draw_DCI_Index8_Image>(slot)(slot.renderer, &rendition, &start, &end,
+                                                                     image.row_step,
                                                                      static_cast<const std::uint8_t*>(image.pixels));
         }
 
@@ -343,7 +351,8 @@ private:
             }
             finding("step " + std::to_string(step) + ": colour buffer differs at " + where);
         }
-        if (source && source->first_difference(source_before)) finding("step " + std::to_string(step) + ": the source was written");
+        if (source && source->first_difference(source_before))
+            finding("step " + std::to_string(step) + ": the source was written");
     }
 
     void model_draw(bool rgb32, const VT_Rendition& rendition, const Image_Arguments& image, std::int32_t count,
@@ -352,21 +361,21 @@ private:
         const bool highlighted = rendition.highlight_mode != 64;
         const int slot = rgb32 ? 97 : 101;
         switch (handler) {
-            case Handler::pass_through:
-            case Handler::standard: model_pass_on(slot, image, count, &packing, log); return;
-            case Handler::to_next:
-                if (rgb32) {
-                    model_forward(highlighted ? Forward_Rule::rgb32_highlighted : Forward_Rule::rgb32_runs, image, model_.magic,
-                                  nullptr, as_opaque_, log);
-                } else if (highlighted) {
-                    model_forward(Forward_Rule::index8_highlighted, image, model_.magic, highlight_palette(), false, log);
-                } else if (!zolt_ || *zolt_) {
-                    model_forward(Forward_Rule::index8_runs, image, model_.magic, nullptr, false, log);
-                } else {
-                    model_pass_on(101, image, 0, nullptr, log);
-                }
-                return;
-            case Handler::to_buffer: break;
+        case Handler::pass_through:
+        case Handler::standard: model_pass_on(slot, image, count, &packing, log); return;
+        case Handler::to_next:
+            if (rgb32) {
+                model_forward(highlighted ? Forward_Rule::rgb32_highlighted : Forward_Rule::rgb32_runs, image,
+                              model_.magic, nullptr, as_opaque_, log);
+            } else if (highlighted) {
+                model_forward(Forward_Rule::index8_highlighted, image, model_.magic, highlight_palette(), false, log);
+            } else if (!zolt_ || *zolt_) {
+                model_forward(Forward_Rule::index8_runs, image, model_.magic, nullptr, false, log);
+            } else {
+                model_pass_on(101, image, 0, nullptr, log);
+            }
+            return;
+        case Handler::to_buffer: break;
         }
         const bool masked = model_.cache && contour_set < 3;
         Writer_Rule rule;
@@ -378,7 +387,8 @@ private:
                           : (highlighted ? Writer_Rule::index8_highlighted : Writer_Rule::index8);
         }
         Model_Target target;
-        for (std::int32_t y = 0; y < height_; ++y) target.rows.push_back(buffer_rows_->in_snapshot(expected_, buffer_->rows[y]));
+        for (std::int32_t y = 0; y < height_; ++y)
+            target.rows.push_back(buffer_rows_->in_snapshot(expected_, buffer_->rows[y]));
         target.columns = std::min<std::int64_t>(width_, std::int64_t{width_} * bits_ / (rgb32 ? 32 : 8));
         Model_Mask mask;
         if (masked) {

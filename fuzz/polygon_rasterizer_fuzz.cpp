@@ -27,8 +27,7 @@ public:
 
     std::uint8_t byte() { return offset_ < size_ ? data_[offset_++] : 0; }
     // The next sizeof(T) bytes as the bits of a T, least significant first.
-    template <class T>
-    T bits() {
+    template <class T> T bits() {
         static_assert(sizeof(T) <= sizeof(std::uint64_t));
         std::uint64_t raw = 0;
         for (std::size_t i = 0; i < sizeof(T); ++i) raw |= std::uint64_t{byte()} << (8 * i);
@@ -56,23 +55,25 @@ std::int32_t read_origin(Input& input) {
 double read_coordinate(Input& input, std::int32_t origin, std::int32_t extent) {
     const std::uint8_t tag = input.byte();
     switch (tag % 8) {
-        case 4:
-            return input.bits<double>();
-        case 5: {
-            const std::int8_t scale = static_cast<std::int8_t>(input.byte());
-            return scale * 1e300 / 127 + input.bits<std::int16_t>();
-        }
-        case 6: {
-            const double extremes[] = {std::numeric_limits<double>::max(),   -std::numeric_limits<double>::max(),
-                                       std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                                       std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min(),
-                                       1e300,                                   -1e300};
-            return extremes[input.byte() % 8];
-        }
-        case 7:
-            return static_cast<double>(origin) + static_cast<std::int8_t>(input.byte());
-        default:  // near the raster, on a 1/64 grid
-            return static_cast<double>(origin) + extent / 2.0 + input.bits<std::int16_t>() / 64.0;
+    case 4: return input.bits<double>();
+    case 5: {
+        const std::int8_t scale = static_cast<std::int8_t>(input.byte());
+        return scale * 1e300 / 127 + input.bits<std::int16_t>();
+    }
+    case 6: {
+        const double extremes[] = {std::numeric_limits<double>::max(),
+                                   -std::numeric_limits<double>::max(),
+                                   std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::denorm_min(),
+                                   1e300,
+                                   -1e300};
+        return extremes[input.byte() % 8];
+    }
+    case 7: return static_cast<double>(origin) + static_cast<std::int8_t>(input.byte());
+    default:  // near the raster, on a 1/64 grid
+        return static_cast<double>(origin) + extent / 2.0 + input.bits<std::int16_t>() / 64.0;
     }
 }
 

@@ -21,9 +21,9 @@ void CTarnwick::write_index8_masked(const VT_Rendition*, const VT_DCI_Point* sta
     });
 }
 
-void CTarnwick::write_index8_masked_highlighted(const VT_Rendition*, const VT_DCI_Point* start,
-                                                const VT_DCI_Point* end, std::int32_t row_step,
-                                                const std::uint8_t* pixels, const VT_DCI_Point* pattern_origin) {
+void CTarnwick::write_index8_masked_highlighted(const VT_Rendition*, const VT_DCI_Point* start, const VT_DCI_Point* end,
+                                                std::int32_t row_step, const std::uint8_t* pixels,
+                                                const VT_DCI_Point* pattern_origin) {
     const std::int32_t magic = magic_color;
     const VT_Shared_Image buffer = color_buffer;
     const Frame_Buffer_Mask* mask = mask_cache ? mask_cache->head : nullptr;

@@ -41,8 +41,8 @@ bool Mask_Cache_Data::fetch_mask(const VT_Contour_Set& contours, std::int32_t wi
     return true;
 }
 
-Frame_Buffer_Mask* Mask_Cache_Data::make_mask(const VT_Contour_Set& contours, std::int32_t width,
-                                              std::int32_t height, std::int32_t x, std::int32_t y) {
+Frame_Buffer_Mask* Mask_Cache_Data::make_mask(const VT_Contour_Set& contours, std::int32_t width, std::int32_t height,
+                                              std::int32_t x, std::int32_t y) {
     auto* mask = new Frame_Buffer_Mask;
     if (!mask) return nullptr;
     mask->establish_configuration(width, height, x, y);

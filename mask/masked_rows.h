@@ -23,8 +23,7 @@ inline Visible_Part masked_visible_part(const VT_DCI_Point& start, const VT_DCI_
 // mask row is found through the raster's rows, every later one by stepping
 // row_bits from it, as if the rows above had been walked.
 template <class Row>
-void for_each_masked_row(const Frame_Buffer_Mask& mask, const Visible_Part& part, const VT_DCI_Point& start,
-                         Row row) {
+void for_each_masked_row(const Frame_Buffer_Mask& mask, const Visible_Part& part, const VT_DCI_Point& start, Row row) {
     if (part.row_count == 0) return;
     const std::int32_t first_y = static_cast<std::int32_t>(start.y - part.first_row);
     const std::int64_t first_column = start.x + part.first_pixel;

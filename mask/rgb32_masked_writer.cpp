@@ -28,9 +28,9 @@ void CTarnwick::write_rgb32_masked(const VT_Rendition*, const VT_DCI_Point* star
     });
 }
 
-void CTarnwick::write_rgb32_masked_highlighted(const VT_Rendition*, const VT_DCI_Point* start,
-                                               const VT_DCI_Point* end, std::int32_t row_step,
-                                               const VT_RGB32* pixels, const VT_DCI_Point* pattern_origin) {
+void CTarnwick::write_rgb32_masked_highlighted(const VT_Rendition*, const VT_DCI_Point* start, const VT_DCI_Point* end,
+                                               std::int32_t row_step, const VT_RGB32* pixels,
+                                               const VT_DCI_Point* pattern_origin) {
     const VT_Shared_Image buffer = color_buffer;
     const Frame_Buffer_Mask* mask = mask_cache ? mask_cache->head : nullptr;
     if (!buffer || !mask) return;

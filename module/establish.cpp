@@ -33,9 +33,11 @@ int CTarnwick::establish() {
     // 4. Textures, only when asked; otherwise the slots keep what they hold.
     if (current_bool(current_option_set.intercept_textures_option)) {
         set_action(VT_Action::Draw_2D_Textured_Polytriangle, vt_action(&VX_Standard_Draw_2D_Textured_Polytriangle), 0);
-        set_action(VT_Action::Draw_2DI_Textured_Polytriangle, vt_action(&VX_Standard_Draw_2DI_Textured_Polytriangle), 0);
+        set_action(VT_Action::Draw_2DI_Textured_Polytriangle, vt_action(&VX_Standard_Draw_2DI_Textured_Polytriangle),
+                   0);
         set_action(VT_Action::Draw_DC_Textured_Polytriangle, vt_action(&VX_Standard_Draw_DC_Textured_Polytriangle), 0);
-        set_action(VT_Action::Draw_DCI_Textured_Polytriangle, vt_action(&VX_Standard_Draw_DCI_Textured_Polytriangle), 0);
+        set_action(VT_Action::Draw_DCI_Textured_Polytriangle, vt_action(&VX_Standard_Draw_DCI_Textured_Polytriangle),
+                   0);
     }
 
     // 5. The handlers for the output's colour system.

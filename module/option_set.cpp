@@ -14,6 +14,4 @@ void Option_Set::register_options(VT_Option_Table& table) {
         mask_cache_option = table.add(VT_Option(u"Mask Cache", VT_Option_Enum::Chain, static_cast<void*>(nullptr)));
 }
 
-void Option_Set::publish_mask_cache(Mask_Cache_Data* cache) {
-    mask_cache_option->set(VT_Option_Value(cache));
-}
+void Option_Set::publish_mask_cache(Mask_Cache_Data* cache) { mask_cache_option->set(VT_Option_Value(cache)); }

@@ -7,11 +7,11 @@ class Mask_Cache_Data;
 // Where the renderer's five options live in one option table. The options
 // belong to the table; the record only points at them.
 struct Option_Set {
-    VT_Option* magic_color_option = nullptr;         // "Magic Color", int, 245
-    VT_Option* use_mask_option = nullptr;            // "Use Mask", bool, false
-    VT_Option* mask_cache_option = nullptr;          // "Mask Cache", pointer, null, scope 1
+    VT_Option* magic_color_option = nullptr;  // "Magic Color", int, 245
+    VT_Option* use_mask_option = nullptr;  // "Use Mask", bool, false
+    VT_Option* mask_cache_option = nullptr;  // "Mask Cache", pointer, null, scope 1
     VT_Option* intercept_textures_option = nullptr;  // "Intercept Textures", bool, false
-    VT_Option* as_opaque_option = nullptr;           // "As Opaque", bool, false
+    VT_Option* as_opaque_option = nullptr;  // "As Opaque", bool, false
 
     // Defines the five options in `table` and points the record at them. A
     // "Mask Cache" the table already holds is kept as it is.

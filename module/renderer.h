@@ -46,19 +46,18 @@ public:
     // of the pixels that are stored.
     void write_index8(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
                       std::int32_t row_step, const std::uint8_t* pixels);
-    void write_index8_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start,
-                                  const VT_DCI_Point* end, std::int32_t row_step, const std::uint8_t* pixels,
+    void write_index8_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
+                                  std::int32_t row_step, const std::uint8_t* pixels,
                                   const VT_DCI_Point* pattern_origin);
     void write_index8_masked(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
                              std::int32_t row_step, const std::uint8_t* pixels);
     void write_index8_masked_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start,
-                                         const VT_DCI_Point* end, std::int32_t row_step,
-                                         const std::uint8_t* pixels, const VT_DCI_Point* pattern_origin);
+                                         const VT_DCI_Point* end, std::int32_t row_step, const std::uint8_t* pixels,
+                                         const VT_DCI_Point* pattern_origin);
     void write_rgb32(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
                      std::int32_t row_step, const VT_RGB32* pixels);
-    void write_rgb32_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start,
-                                 const VT_DCI_Point* end, std::int32_t row_step, const VT_RGB32* pixels,
-                                 const VT_DCI_Point* pattern_origin);
+    void write_rgb32_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
+                                 std::int32_t row_step, const VT_RGB32* pixels, const VT_DCI_Point* pattern_origin);
     void write_rgb32_masked(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
                             std::int32_t row_step, const VT_RGB32* pixels);
     void write_rgb32_masked_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start,
@@ -68,16 +67,16 @@ public:
     // Forwarders (raster/): runs of visible pixels to next_renderer.
     void forward_index8_runs(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
                              std::int32_t row_step, const std::uint8_t* pixels);
-    void forward_index8_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start,
-                                    const VT_DCI_Point* end, std::int32_t row_step, const std::uint8_t* pixels);
+    void forward_index8_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
+                                    std::int32_t row_step, const std::uint8_t* pixels);
     void forward_rgb32_runs(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
                             std::int32_t row_step, const VT_RGB32* pixels);
-    void forward_rgb32_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start,
-                                   const VT_DCI_Point* end, std::int32_t row_step, const VT_RGB32* pixels);
+    void forward_rgb32_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
+                                   std::int32_t row_step, const VT_RGB32* pixels);
 
-    Option_Set option_set;          // the options as registered in `options`
+    Option_Set option_set;  // the options as registered in `options`
     Option_Set current_option_set;  // the same, in `current_options`; every read goes through it
-    std::int32_t magic_color;       // transparent Index8 value; may lie outside 0..255
+    std::int32_t magic_color;  // transparent Index8 value; may lie outside 0..255
     VT_Shared_Image color_buffer;
     std::uint8_t highlight_palette[256];  // valid while highlight_palette_ready
     bool highlight_palette_ready;

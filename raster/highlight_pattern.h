@@ -16,18 +16,12 @@ inline constexpr std::array<std::uint32_t, 32> Highlight_Pattern = [] {
 // offset; only their low five bits matter.
 
 // The row phase of device row y: its low five bits, also for negative y.
-constexpr std::uint32_t pattern_row_phase(std::int64_t y) noexcept {
-    return static_cast<std::uint32_t>(y & 31);
-}
-constexpr std::uint32_t pattern_row_word(std::int64_t y) noexcept {
-    return Highlight_Pattern[pattern_row_phase(y)];
-}
+constexpr std::uint32_t pattern_row_phase(std::int64_t y) noexcept { return static_cast<std::uint32_t>(y & 31); }
+constexpr std::uint32_t pattern_row_word(std::int64_t y) noexcept { return Highlight_Pattern[pattern_row_phase(y)]; }
 
 // Column phase of device column x in the loops that write into the colour
 // buffer.
-constexpr std::uint32_t writer_column_phase(std::int64_t x) noexcept {
-    return static_cast<std::uint32_t>(x & 31);
-}
+constexpr std::uint32_t writer_column_phase(std::int64_t x) noexcept { return static_cast<std::uint32_t>(x & 31); }
 // Column phase of device column x in the loops that forward runs: their
 // column counter starts one column to the left.
 constexpr std::uint32_t forwarder_column_phase(std::int64_t x) noexcept {

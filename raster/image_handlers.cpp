@@ -14,9 +14,8 @@ bool plain(const VT_Rendition* rendition) { return rendition->highlight_mode == 
 
 }  // namespace
 
-void Draw_DCI_Index8_To_Next(const VT_Renderer_Data* renderer, const VT_Rendition* rendition,
-                             const VT_DCI_Point* start, const VT_DCI_Point* end, std::int32_t row_step,
-                             const std::uint8_t* pixels) {
+void Draw_DCI_Index8_To_Next(const VT_Renderer_Data* renderer, const VT_Rendition* rendition, const VT_DCI_Point* start,
+                             const VT_DCI_Point* end, std::int32_t row_step, const std::uint8_t* pixels) {
     CTarnwick& self = renderer_of(renderer);
     if (!self.highlight_palette_ready) self.build_highlight_palette();
     // Looked up on every image, so a change takes effect with the next one;
@@ -46,9 +45,9 @@ void Draw_DCI_Index8_To_Buffer(const VT_Renderer_Data* renderer, const VT_Rendit
     }
 }
 
-void Draw_DCI_RGB32_To_Next(const VT_Renderer_Data* renderer, const VT_Rendition* rendition,
-                            const VT_DCI_Point* start, const VT_DCI_Point* end, std::int32_t row_step,
-                            const VT_RGB32* pixels, std::int32_t, const VT_Packing*) {
+void Draw_DCI_RGB32_To_Next(const VT_Renderer_Data* renderer, const VT_Rendition* rendition, const VT_DCI_Point* start,
+                            const VT_DCI_Point* end, std::int32_t row_step, const VT_RGB32* pixels, std::int32_t,
+                            const VT_Packing*) {
     CTarnwick& self = renderer_of(renderer);
     if (plain(rendition)) {
         self.forward_rgb32_runs(rendition, start, end, row_step, pixels);

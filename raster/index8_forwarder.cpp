@@ -15,8 +15,8 @@ constexpr std::size_t Longest_Index8_Run = std::numeric_limits<std::int32_t>::ma
 
 }  // namespace
 
-void CTarnwick::forward_index8_runs(const VT_Rendition* rendition, const VT_DCI_Point* start,
-                                    const VT_DCI_Point* end, std::int32_t row_step, const std::uint8_t* pixels) {
+void CTarnwick::forward_index8_runs(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
+                                    std::int32_t row_step, const std::uint8_t* pixels) {
     const std::int64_t width = std::int64_t{end->x} - start->x + 1;
     const std::int64_t height = std::int64_t{start->y} - end->y + 1;
     if (width <= 0 || height <= 0) return;
@@ -31,7 +31,8 @@ void CTarnwick::forward_index8_runs(const VT_Rendition* rendition, const VT_DCI_
             [&](std::size_t i, std::size_t n) { return loops.index8_find_transparent(row + i, n, magic); },
             [&](std::size_t first, std::size_t last) {
                 const VT_DCI_Point run_start{static_cast<std::int32_t>(start->x + static_cast<std::int64_t>(first)), y};
-                const VT_DCI_Point run_end{static_cast<std::int32_t>(start->x + static_cast<std::int64_t>(last) - 1), y};
+                const VT_DCI_Point run_end{static_cast<std::int32_t>(start->x + static_cast<std::int64_t>(last) - 1),
+                                           y};
                 tarnwick::call_next_index8(*this, rendition, &run_start, &run_end,
                                            static_cast<std::int32_t>(last - first), row + first);
             });
@@ -39,8 +40,7 @@ void CTarnwick::forward_index8_runs(const VT_Rendition* rendition, const VT_DCI_
 }
 
 void CTarnwick::forward_index8_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start,
-                                           const VT_DCI_Point* end, std::int32_t row_step,
-                                           const std::uint8_t* pixels) {
+                                           const VT_DCI_Point* end, std::int32_t row_step, const std::uint8_t* pixels) {
     const std::int64_t width = std::int64_t{end->x} - start->x + 1;
     const std::int64_t height = std::int64_t{start->y} - end->y + 1;
     if (width <= 0 || height <= 0) return;

@@ -29,10 +29,9 @@ void index8_row_masked(const std::uint8_t* src, std::uint8_t* dst, std::size_t c
     }
 }
 
-void index8_row_masked_highlighted(const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
-                                   std::int32_t magic, std::uint32_t row_word, std::uint32_t column_phase,
-                                   const std::uint8_t* palette, const std::uint8_t* mask_byte,
-                                   std::uint32_t mask_bit) {
+void index8_row_masked_highlighted(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
+                                   std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette,
+                                   const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t v = src[i];
         if (v != magic) {

@@ -23,8 +23,7 @@ struct Magic_Index {
     explicit Magic_Index(std::int32_t magic)
         : value(static_cast<std::uint8_t>(magic)), in_range(magic >= 0 && magic <= 255 ? 0xFF : 0) {}
 
-    template <class L>
-    typename L::V lanes(typename L::V s) const {
+    template <class L> typename L::V lanes(typename L::V s) const {
         return L::both(L::eq8(s, L::splat8(value)), L::splat8(in_range));
     }
 
@@ -62,8 +61,7 @@ inline void map_pattern_pixels(const std::uint8_t* src, std::uint8_t* dst, std::
 // once for them, and then four loads and a 16-bit broadcast of the two
 // values (the even one in the low byte) map a block, where a lookup of each
 // vector would take some forty instructions.
-template <class L>
-class Pattern_Pair {
+template <class L> class Pattern_Pair {
     using V = typename L::V;
     static constexpr std::uint32_t even_places = 0x55555555u;
 
@@ -99,8 +97,7 @@ private:
 
 // The pattern lanes of each vector of a block of N pixels, for the blocks
 // that start at one place in the pattern.
-template <class L, std::size_t N>
-struct Pattern_Lanes {
+template <class L, std::size_t N> struct Pattern_Lanes {
     static constexpr std::size_t vectors = N / L::bytes;
 
     explicit Pattern_Lanes(std::uint32_t bits) {
@@ -110,8 +107,7 @@ struct Pattern_Lanes {
     typename L::V lanes[vectors];
 };
 
-template <class Wide, class Narrow>
-struct Index8_Rows {
+template <class Wide, class Narrow> struct Index8_Rows {
     static void row(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic) {
         const Magic_Index m(magic);
         const auto kernel = [&]<class B>(B, std::size_t i) {
@@ -237,9 +233,8 @@ struct Index8_Rows {
                 for (std::size_t j = 0; j < B::pixels; j += L::bytes) {
                     const auto s = L::load(src + i + j);
                     L::store(dst + i + j, L::select(m.lanes<L>(s), L::load(dst + i + j), s));
-                    for_each_bit(mask_from(clipped, j) & mask_order_low_bits<L::bytes>(), [&](unsigned bit) {
-                        map_pixel(src, dst, i + j + (bit ^ 7u), magic, palette);
-                    });
+                    for_each_bit(mask_from(clipped, j) & mask_order_low_bits<L::bytes>(),
+                                 [&](unsigned bit) { map_pixel(src, dst, i + j + (bit ^ 7u), magic, palette); });
                 }
             };
             if (!cover_row<Wide, Narrow, 1>(count, dst, kernel)) {
@@ -253,8 +248,8 @@ struct Index8_Rows {
 
     // A copy, then the pattern pixels: cheaper than mapping in the vectors,
     // as nothing is selected.
-    static void row_substitute(const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
-                               std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette) {
+    static void row_substitute(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::uint32_t row_word,
+                               std::uint32_t column_phase, const std::uint8_t* palette) {
         if (count != 0) std::memcpy(dst, src, count);
         map_pattern_pixels(src, dst, count, -1, row_word, column_phase, palette);
     }

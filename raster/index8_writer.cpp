@@ -17,14 +17,14 @@ void CTarnwick::write_index8(const VT_Rendition* rendition, const VT_DCI_Point* 
     const auto row_loop = tarnwick::pixel_loops().index8_row;
     const std::int64_t first_column = start->x + part.first_pixel;
     for (std::int64_t k = part.first_row; k < part.first_row + part.row_count; ++k) {
-        row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel, buffer->rows[start->y - k] + first_column,
-                 static_cast<std::size_t>(part.pixel_count), magic);
+        row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel,
+                 buffer->rows[start->y - k] + first_column, static_cast<std::size_t>(part.pixel_count), magic);
     }
 }
 
 void CTarnwick::write_index8_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start,
-                                         const VT_DCI_Point* end, std::int32_t row_step,
-                                         const std::uint8_t* pixels, const VT_DCI_Point* pattern_origin) {
+                                         const VT_DCI_Point* end, std::int32_t row_step, const std::uint8_t* pixels,
+                                         const VT_DCI_Point* pattern_origin) {
     const std::int32_t magic = magic_color;
     const VT_Shared_Image buffer = color_buffer;
     if (!buffer) return;
@@ -37,8 +37,8 @@ void CTarnwick::write_index8_highlighted(const VT_Rendition* rendition, const VT
     const std::int64_t first_column = start->x + part.first_pixel;
     const std::uint32_t column_phase = tarnwick::column_phase_at(pattern_origin->x, part.first_pixel);
     for (std::int64_t k = part.first_row; k < part.first_row + part.row_count; ++k) {
-        row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel, buffer->rows[start->y - k] + first_column,
-                 static_cast<std::size_t>(part.pixel_count), magic, tarnwick::row_word_at(*pattern_origin, k),
-                 column_phase, highlight_palette);
+        row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel,
+                 buffer->rows[start->y - k] + first_column, static_cast<std::size_t>(part.pixel_count), magic,
+                 tarnwick::row_word_at(*pattern_origin, k), column_phase, highlight_palette);
     }
 }

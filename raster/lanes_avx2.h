@@ -45,8 +45,7 @@ struct Avx2_Lanes {
         return test_dwords(bits, _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128));
     }
     // As Sse2_Lanes::dword_mask_msb_at, each bit shifted into the top one.
-    template <std::size_t First>
-    static V dword_mask_msb_at(V spread) {
+    template <std::size_t First> static V dword_mask_msb_at(V spread) {
         const auto shift = [](std::size_t k) { return static_cast<int>(31 - ((First + k) ^ 7u)); };
         return _mm256_sllv_epi32(
             spread, _mm256_setr_epi32(shift(0), shift(1), shift(2), shift(3), shift(4), shift(5), shift(6), shift(7)));
@@ -106,24 +105,15 @@ struct Avx2_Lanes {
         return _mm256_castps_si256(
             _mm256_blendv_ps(_mm256_castsi256_ps(b), _mm256_castsi256_ps(a), _mm256_castsi256_ps(m)));
     }
-    template <int N>
-    static V shift_right16(V a) {
-        return _mm256_srli_epi16(a, N);
-    }
+    template <int N> static V shift_right16(V a) { return _mm256_srli_epi16(a, N); }
     static V mul16_high(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
 
     static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
     static V madd16(V a, V b) { return _mm256_madd_epi16(a, b); }
-    template <int N>
-    static V shift_left32(V a) {
-        return _mm256_slli_epi32(a, N);
-    }
-    template <int N>
-    static V shift_right32(V a) {
-        return _mm256_srli_epi32(a, N);
-    }
+    template <int N> static V shift_left32(V a) { return _mm256_slli_epi32(a, N); }
+    template <int N> static V shift_right32(V a) { return _mm256_srli_epi32(a, N); }
     static V min31(V a, V b) { return _mm256_min_epu32(a, b); }
     static std::uint32_t smallest32(V v) {
         __m128i x = _mm_min_epu32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));

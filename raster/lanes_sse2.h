@@ -54,8 +54,7 @@ struct Sse2_Lanes {
     // Dword lane k with its top bit set where bit (First + k) ^ 7 of
     // `spread` is (the same in every lane): pixel First + k of a block whose
     // mask bits spread holds in mask order. Here the whole lane is set.
-    template <std::size_t First>
-    static V dword_mask_msb_at(V spread) {
+    template <std::size_t First> static V dword_mask_msb_at(V spread) {
         const auto bit = [](std::size_t k) { return static_cast<int>(1u << ((First + k) ^ 7u)); };
         const V bits = _mm_setr_epi32(bit(0), bit(1), bit(2), bit(3));
         return _mm_cmpeq_epi32(_mm_and_si128(spread, bits), bits);
@@ -83,14 +82,8 @@ struct Sse2_Lanes {
         const V alpha = _mm_srli_epi32(pixels, 24);
         return _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
     }
-    template <int N>
-    static V shift_left16(V a) {
-        return _mm_slli_epi16(a, N);
-    }
-    template <int N>
-    static V shift_right16(V a) {
-        return _mm_srli_epi16(a, N);
-    }
+    template <int N> static V shift_left16(V a) { return _mm_slli_epi16(a, N); }
+    template <int N> static V shift_right16(V a) { return _mm_srli_epi16(a, N); }
     static V mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
     static V mul16_high(V a, V b) { return _mm_mulhi_epu16(a, b); }
     static V add16(V a, V b) { return _mm_add_epi16(a, b); }
@@ -99,14 +92,8 @@ struct Sse2_Lanes {
     // 32-bit arithmetic for the palette search.
     static V add32(V a, V b) { return _mm_add_epi32(a, b); }
     static V madd16(V a, V b) { return _mm_madd_epi16(a, b); }
-    template <int N>
-    static V shift_left32(V a) {
-        return _mm_slli_epi32(a, N);
-    }
-    template <int N>
-    static V shift_right32(V a) {
-        return _mm_srli_epi32(a, N);
-    }
+    template <int N> static V shift_left32(V a) { return _mm_slli_epi32(a, N); }
+    template <int N> static V shift_right32(V a) { return _mm_srli_epi32(a, N); }
     // Lane-wise minimum of values below 2^31.
     static V min31(V a, V b) { return select(_mm_cmpgt_epi32(a, b), b, a); }
     static std::uint32_t smallest32(V v) {

@@ -38,7 +38,7 @@ namespace {
 struct Cpu_Features {
     bool sse2 = false;
     bool sse41 = false;  // with SSSE3 and POPCNT
-    bool avx2 = false;   // with the OS saving the YMM registers, BMI1, BMI2, POPCNT and LZCNT
+    bool avx2 = false;  // with the OS saving the YMM registers, BMI1, BMI2, POPCNT and LZCNT
 };
 
 Cpu_Features read_cpu_features() noexcept {
@@ -68,20 +68,20 @@ Cpu_Features read_cpu_features() noexcept {
 
 bool cpu_offers(Instruction_Set level) noexcept {
     switch (level) {
-        case Instruction_Set::scalar: return true;
-        case Instruction_Set::sse2: return read_cpu_features().sse2;
-        case Instruction_Set::sse41: return read_cpu_features().sse41;
-        case Instruction_Set::avx2: return read_cpu_features().avx2;
+    case Instruction_Set::scalar: return true;
+    case Instruction_Set::sse2: return read_cpu_features().sse2;
+    case Instruction_Set::sse41: return read_cpu_features().sse41;
+    case Instruction_Set::avx2: return read_cpu_features().avx2;
     }
     return false;
 }
 
 const Pixel_Loops* table_of(Instruction_Set level) noexcept {
     switch (level) {
-        case Instruction_Set::scalar: return &scalar_pixel_loops;
-        case Instruction_Set::sse2: return &sse2_pixel_loops;
-        case Instruction_Set::sse41: return &sse41_pixel_loops;
-        case Instruction_Set::avx2: return &avx2_pixel_loops;
+    case Instruction_Set::scalar: return &scalar_pixel_loops;
+    case Instruction_Set::sse2: return &sse2_pixel_loops;
+    case Instruction_Set::sse41: return &sse41_pixel_loops;
+    case Instruction_Set::avx2: return &avx2_pixel_loops;
     }
     return nullptr;
 }
@@ -112,10 +112,10 @@ Instruction_Set best_instruction_set(Instruction_Set cap) noexcept {
 
 const char* instruction_set_name(Instruction_Set level) noexcept {
     switch (level) {
-        case Instruction_Set::scalar: return "scalar";
-        case Instruction_Set::sse2: return "sse2";
-        case Instruction_Set::sse41: return "sse41";
-        case Instruction_Set::avx2: return "avx2";
+    case Instruction_Set::scalar: return "scalar";
+    case Instruction_Set::sse2: return "sse2";
+    case Instruction_Set::sse41: return "sse41";
+    case Instruction_Set::avx2: return "avx2";
     }
     return "scalar";
 }
@@ -139,8 +139,6 @@ bool select_instruction_set_for_testing(Instruction_Set level) noexcept {
     return true;
 }
 
-const Pixel_Loops& pixel_loops() noexcept {
-    return *table_of(selected_instruction_set());
-}
+const Pixel_Loops& pixel_loops() noexcept { return *table_of(selected_instruction_set()); }
 
 }  // namespace tarnwick

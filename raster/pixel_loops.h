@@ -24,18 +24,17 @@ struct Pixel_Loops {
     // Index8 into an 8-bit colour buffer: indices other than magic are stored.
     void (*index8_row)(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic);
     // The same, pattern pixels stored as palette[v].
-    void (*index8_row_highlighted)(const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
-                                   std::int32_t magic, std::uint32_t row_word, std::uint32_t column_phase,
-                                   const std::uint8_t* palette);
+    void (*index8_row_highlighted)(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
+                                   std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette);
     // Pixels under a set mask bit are left alone.
     void (*index8_row_masked)(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
                               const std::uint8_t* mask_byte, std::uint32_t mask_bit);
     // Indices other than magic are stored as palette[v] where the mask bit is
     // set or on a pattern pixel, else as v.
     void (*index8_row_masked_highlighted)(const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
-                                          std::int32_t magic, std::uint32_t row_word,
-                                          std::uint32_t column_phase, const std::uint8_t* palette,
-                                          const std::uint8_t* mask_byte, std::uint32_t mask_bit);
+                                          std::int32_t magic, std::uint32_t row_word, std::uint32_t column_phase,
+                                          const std::uint8_t* palette, const std::uint8_t* mask_byte,
+                                          std::uint32_t mask_bit);
 
     // RGB32 into a 32-bit colour buffer with the alpha rule of
     // blend_rgb32_pixel.
@@ -45,13 +44,13 @@ struct Pixel_Loops {
     void (*rgb32_row_highlighted)(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
                                   std::uint32_t column_phase);
     // Set mask bit or alpha 0: left alone; otherwise copied whole.
-    void (*rgb32_row_masked)(const VT_RGB32* src, VT_RGB32* dst, std::size_t count,
-                             const std::uint8_t* mask_byte, std::uint32_t mask_bit);
+    void (*rgb32_row_masked)(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, const std::uint8_t* mask_byte,
+                             std::uint32_t mask_bit);
     // As rgb32_row_masked, pattern pixels complemented as in
     // rgb32_row_highlighted.
-    void (*rgb32_row_masked_highlighted)(const VT_RGB32* src, VT_RGB32* dst, std::size_t count,
-                                         std::uint32_t row_word, std::uint32_t column_phase,
-                                         const std::uint8_t* mask_byte, std::uint32_t mask_bit);
+    void (*rgb32_row_masked_highlighted)(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
+                                         std::uint32_t column_phase, const std::uint8_t* mask_byte,
+                                         std::uint32_t mask_bit);
 
     // Run scanning for the forwarders: the first index at or after 0 whose
     // pixel is drawable (resp. not drawable), or count when there is none.
@@ -61,8 +60,8 @@ struct Pixel_Loops {
     std::size_t (*rgb32_find_transparent)(const VT_RGB32* src, std::size_t count);
     // Scratch rows of the highlighted forwarders: dst[i] = palette[src[i]]
     // on pattern pixels, else src[i] (every pixel, drawable or not).
-    void (*index8_row_substitute)(const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
-                                  std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette);
+    void (*index8_row_substitute)(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::uint32_t row_word,
+                                  std::uint32_t column_phase, const std::uint8_t* palette);
     // dst[i] = src[i] with its colour bytes complemented on pattern pixels.
     void (*rgb32_row_substitute)(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
                                  std::uint32_t column_phase);

@@ -1,5 +1,5 @@
-#include "raster/lanes_sse41.h"
 #include "raster/lanes_avx2.h"
+#include "raster/lanes_sse41.h"
 #include "raster/simd_loop_table.h"
 #include "raster/simd_pixel_loops.h"
 

@@ -15,7 +15,7 @@ inline void blend_rgb32_pixel(VT_RGB32& destination, VT_RGB32 source) noexcept {
         const auto mix = [a](std::uint32_t s, std::uint32_t d) {
             return static_cast<std::uint8_t>((s * a + d * (255 - a)) / 255);
         };
-        destination = VT_RGB32{mix(source.r, destination.r), mix(source.g, destination.g),
-                               mix(source.b, destination.b), 255};
+        destination =
+            VT_RGB32{mix(source.r, destination.r), mix(source.g, destination.g), mix(source.b, destination.b), 255};
     }
 }

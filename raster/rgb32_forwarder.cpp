@@ -27,8 +27,8 @@ bool has_no_transparent_pixel(std::int64_t row_count, std::int64_t row_width, st
     return true;
 }
 
-void CTarnwick::forward_rgb32_runs(const VT_Rendition* rendition, const VT_DCI_Point* start,
-                                   const VT_DCI_Point* end, std::int32_t row_step, const VT_RGB32* pixels) {
+void CTarnwick::forward_rgb32_runs(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
+                                   std::int32_t row_step, const VT_RGB32* pixels) {
     const std::int64_t width = std::int64_t{end->x} - start->x + 1;
     const std::int64_t height = std::int64_t{start->y} - end->y + 1;
     // One call for the whole image when nothing in it is transparent (or
@@ -48,7 +48,8 @@ void CTarnwick::forward_rgb32_runs(const VT_Rendition* rendition, const VT_DCI_P
             [&](std::size_t i, std::size_t n) { return loops.rgb32_find_transparent(row + i, n); },
             [&](std::size_t first, std::size_t last) {
                 const VT_DCI_Point run_start{static_cast<std::int32_t>(start->x + static_cast<std::int64_t>(first)), y};
-                const VT_DCI_Point run_end{static_cast<std::int32_t>(start->x + static_cast<std::int64_t>(last) - 1), y};
+                const VT_DCI_Point run_end{static_cast<std::int32_t>(start->x + static_cast<std::int64_t>(last) - 1),
+                                           y};
                 tarnwick::call_next_rgb32(*this, rendition, &run_start, &run_end,
                                           static_cast<std::int32_t>(4 * (last - first)), row + first);
             });

@@ -35,8 +35,7 @@ void rgb32_row_masked(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, con
 }
 
 void rgb32_row_masked_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
-                                  std::uint32_t column_phase, const std::uint8_t* mask_byte,
-                                  std::uint32_t mask_bit) {
+                                  std::uint32_t column_phase, const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
     for (std::size_t i = 0; i < count; ++i) {
         const VT_RGB32 p = src[i];
         if (!mask_bit_set(mask_byte, mask_bit, i) && p.a != 0)

@@ -15,23 +15,18 @@
 namespace tarnwick {
 namespace {
 
-template <class Wide, class Narrow>
-struct Rgb32_Rows {
+template <class Wide, class Narrow> struct Rgb32_Rows {
     static constexpr std::uint32_t alpha_byte = 0xFF000000u;
     static constexpr std::uint32_t color_bytes = 0x00FFFFFFu;
 
     // The top bit of each lane set where the pixel's alpha is not 0, as the
     // top bit of alpha + 0x7F saturated is.
-    template <class L>
-    static typename L::V drawn(typename L::V s) {
-        return L::add_saturate8(s, L::splat8(0x7F));
-    }
+    template <class L> static typename L::V drawn(typename L::V s) { return L::add_saturate8(s, L::splat8(0x7F)); }
 
     // What the pattern pixels of each vector of a block of N pixels have
     // their colour bytes toggled with, for the blocks at one place in the
     // pattern.
-    template <class L, std::size_t N>
-    struct Pattern_Toggles {
+    template <class L, std::size_t N> struct Pattern_Toggles {
         static constexpr std::size_t vectors = N / (L::bytes / 4);
 
         explicit Pattern_Toggles(std::uint32_t bits) {
@@ -47,8 +42,7 @@ struct Rgb32_Rows {
     // source's alpha, and alpha 255. Mixing gives the source's colour at
     // alpha 255 and the destination's at alpha 0, so only alpha 0 needs the
     // destination kept whole. x / 255 is (x * 0x8081) >> 23.
-    template <class L>
-    static typename L::V blended(typename L::V s, typename L::V d) {
+    template <class L> static typename L::V blended(typename L::V s, typename L::V d) {
         if constexpr (L::has_byte_products) {
             return blended_by_byte_products<L>(s, d);
         } else {
@@ -61,8 +55,7 @@ struct Rgb32_Rows {
     // a * (s - 128) + (255 - a) * (d - 128), which lies in -32640 .. 32385;
     // plus 128 * 255 it is the sum to divide. The alpha lanes get no weights
     // and 255 * 255, so they come out as 255.
-    template <class L>
-    static typename L::V blended_by_byte_products(typename L::V s, typename L::V d) {
+    template <class L> static typename L::V blended_by_byte_products(typename L::V s, typename L::V d) {
         // Per 16 bytes: the weights a, 255 - a of the colour lanes of the
         // first two pixels and of the last two (byte 0x80 gives 0).
         alignas(16) static constexpr std::uint8_t alpha_of_first_two[16] = {3, 3, 3, 3, 3, 3, 0x80, 0x80,
@@ -93,8 +86,7 @@ struct Rgb32_Rows {
     // The even bytes of each pixel in the low byte of their 16-bit lanes,
     // with the low half of the products; the odd ones where they stand, in
     // the high byte, times 256 by a * 256, with the high half.
-    template <class L>
-    static typename L::V blended_by_16bit_products(typename L::V s, typename L::V d) {
+    template <class L> static typename L::V blended_by_16bit_products(typename L::V s, typename L::V d) {
         const auto even_bytes = L::splat32(0x00FF00FFu);
         const auto odd_bytes = L::splat32(0xFF00FF00u);
         const auto a_even = L::alpha_pairs(s);

@@ -15,14 +15,12 @@ namespace {
 
 // Names a block of N pixels handled with the vectors of lanes L; the kernels
 // take it as a tag to know both.
-template <class L, std::size_t N>
-struct Block {
+template <class L, std::size_t N> struct Block {
     using Lanes = L;
     static constexpr std::size_t pixels = N;
 };
 
-template <std::size_t N>
-constexpr std::uint32_t low_bits() noexcept {
+template <std::size_t N> constexpr std::uint32_t low_bits() noexcept {
     static_assert(N >= 1 && N <= 32);
     return N == 32 ? 0xFFFFFFFFu : (1u << N) - 1u;
 }
@@ -31,8 +29,7 @@ constexpr std::uint32_t low_bits() noexcept {
 // eight pixels a byte from its most significant bit, as in the mask row, so
 // loading them needs no bit reversal. The lanes expand them with
 // byte_mask_msb and dword_mask_msb_at.
-template <std::size_t N>
-constexpr std::uint32_t mask_order_low_bits() noexcept {
+template <std::size_t N> constexpr std::uint32_t mask_order_low_bits() noexcept {
     std::uint32_t bits = 0;
     for (unsigned k = 0; k < N; ++k) bits |= 1u << (k ^ 7u);
     return bits;
@@ -46,8 +43,7 @@ constexpr std::uint32_t mask_from(std::uint32_t bits, std::size_t j) noexcept {
 // Mask bits position .. position + N - 1 of a mask row whose bits run from
 // the most significant bit of each byte, in mask order. Reads only the bytes
 // that hold those bits.
-template <std::size_t N>
-std::uint32_t mask_bits(const std::uint8_t* mask, std::size_t position) noexcept {
+template <std::size_t N> std::uint32_t mask_bits(const std::uint8_t* mask, std::size_t position) noexcept {
     const std::uint8_t* bytes = mask + (position >> 3);
     const unsigned shift = position & 7u;
     std::uint64_t msb_first;  // bytes[0] in the top byte
@@ -85,18 +81,15 @@ std::uint32_t pattern_bits(std::uint32_t row_word, std::uint32_t column_phase, s
     return rotated & low_bits<N>();
 }
 
-template <class F>
-void for_each_bit(std::uint32_t bits, const F& f) {
+template <class F> void for_each_bit(std::uint32_t bits, const F& f) {
     for (; bits != 0; bits &= bits - 1) f(static_cast<unsigned>(__builtin_ctz(bits)));
 }
 
 // f(std::integral_constant<std::size_t, K>{}) for K = 0 .. N - 1 in turn, so
 // that f can use K as a constant.
-template <std::size_t N, class F>
-void for_each_index(const F& f) {
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        (f(std::integral_constant<std::size_t, K>{}), ...);
-    }(std::make_index_sequence<N>{});
+template <std::size_t N, class F> void for_each_index(const F& f) {
+    [&]<std::size_t... K>(std::index_sequence<K...>) { (f(std::integral_constant<std::size_t, K>{}), ...); }
+    (std::make_index_sequence<N>{});
 }
 
 // Where the second of the blocks of N pixels with lanes L over [0, count)

@@ -17,15 +17,13 @@ namespace {
 // that compare equal to what the scan tests for (the magic index, or a zero
 // alpha byte); a hit is a match, or with Invert a mismatch, at a byte whose
 // bit is in `tested`, the bit of each pixel's deciding byte.
-template <std::size_t Pixel_Bytes, bool Invert, class Matches>
-struct Scan {
+template <std::size_t Pixel_Bytes, bool Invert, class Matches> struct Scan {
     static constexpr std::uint32_t tested(std::uint32_t all_bits) {
         return Pixel_Bytes == 1 ? all_bits : all_bits & 0x88888888u;
     }
 
     // The first hit at or after 0 in [0, count), or count.
-    template <class L, class Narrow>
-    std::size_t first(std::size_t count) const {
+    template <class L, class Narrow> std::size_t first(std::size_t count) const {
         constexpr std::size_t lane_pixels = L::bytes / Pixel_Bytes;
         if (count < lane_pixels) {
             if constexpr (Narrow::bytes < L::bytes) return Scan::first<Narrow, Narrow>(count);
@@ -52,8 +50,7 @@ struct Scan {
         return h != 0 ? last + static_cast<std::size_t>(__builtin_ctz(h)) / Pixel_Bytes : count;
     }
 
-    template <class L>
-    static std::uint32_t hits(typename L::V m) {
+    template <class L> static std::uint32_t hits(typename L::V m) {
         return (Invert ? ~L::bits8(m) : L::bits8(m)) & tested(L::all_bits);
     }
 
@@ -62,11 +59,9 @@ struct Scan {
     Matches matches;
 };
 
-template <class Wide, class Narrow>
-struct Run_Scanning {
+template <class Wide, class Narrow> struct Run_Scanning {
     struct Magic_Matches {
-        template <class L>
-        typename L::V at(std::size_t i) const {
+        template <class L> typename L::V at(std::size_t i) const {
             return L::eq8(L::load(src + i), L::splat8(static_cast<std::uint8_t>(magic)));
         }
         const std::uint8_t* src;
@@ -75,10 +70,7 @@ struct Run_Scanning {
         std::size_t scalar(std::size_t i, std::size_t n) const { return scalar_find(src + i, n, magic); }
     };
     struct Zero_Alpha_Matches {
-        template <class L>
-        typename L::V at(std::size_t i) const {
-            return L::eq8(L::load(src + i), L::zero());
-        }
+        template <class L> typename L::V at(std::size_t i) const { return L::eq8(L::load(src + i), L::zero()); }
         const VT_RGB32* src;
         std::size_t (*scalar_find)(const VT_RGB32*, std::size_t);
         std::size_t scalar(std::size_t i, std::size_t n) const { return scalar_find(src + i, n); }

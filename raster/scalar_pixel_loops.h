@@ -14,10 +14,9 @@ void index8_row_highlighted(const std::uint8_t* src, std::uint8_t* dst, std::siz
                             std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette);
 void index8_row_masked(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
                        const std::uint8_t* mask_byte, std::uint32_t mask_bit);
-void index8_row_masked_highlighted(const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
-                                   std::int32_t magic, std::uint32_t row_word, std::uint32_t column_phase,
-                                   const std::uint8_t* palette, const std::uint8_t* mask_byte,
-                                   std::uint32_t mask_bit);
+void index8_row_masked_highlighted(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
+                                   std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette,
+                                   const std::uint8_t* mask_byte, std::uint32_t mask_bit);
 void index8_row_substitute(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::uint32_t row_word,
                            std::uint32_t column_phase, const std::uint8_t* palette);
 
@@ -27,8 +26,7 @@ void rgb32_row_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count
 void rgb32_row_masked(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, const std::uint8_t* mask_byte,
                       std::uint32_t mask_bit);
 void rgb32_row_masked_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
-                                  std::uint32_t column_phase, const std::uint8_t* mask_byte,
-                                  std::uint32_t mask_bit);
+                                  std::uint32_t column_phase, const std::uint8_t* mask_byte, std::uint32_t mask_bit);
 void rgb32_row_substitute(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
                           std::uint32_t column_phase);
 

@@ -11,8 +11,7 @@
 namespace tarnwick {
 namespace {
 
-template <class Wide, class Narrow>
-constexpr Pixel_Loops simd_pixel_loops() {
+template <class Wide, class Narrow> constexpr Pixel_Loops simd_pixel_loops() {
     using Index8 = Index8_Rows<Wide, Narrow>;
     using Rgb32 = Rgb32_Rows<Wide, Narrow>;
     using Scanning = Run_Scanning<Wide, Narrow>;

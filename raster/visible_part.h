@@ -41,8 +41,7 @@ inline std::int64_t pixel_columns(const VT_Image& image, std::int64_t pixel_byte
 }
 
 // The first byte of image row k.
-template <class Pixel>
-const Pixel* source_row(const Pixel* pixels, std::int64_t k, std::int32_t row_step) noexcept {
+template <class Pixel> const Pixel* source_row(const Pixel* pixels, std::int64_t k, std::int32_t row_step) noexcept {
     return reinterpret_cast<const Pixel*>(reinterpret_cast<const std::uint8_t*>(pixels) + k * row_step);
 }
 

@@ -15,8 +15,7 @@ constexpr std::int64_t Max_Image_Bytes = std::int64_t{1} << 32;
 std::int64_t row_table_bytes(std::int32_t height) { return std::int64_t{height} * std::int64_t{sizeof(std::uint8_t*)}; }
 
 // The byte length of a row of `width` pixels, padded to `alignment`.
-std::optional<std::int64_t> padded_row_bytes(std::int32_t width, std::int32_t bits_per_pixel,
-                                             std::int32_t alignment) {
+std::optional<std::int64_t> padded_row_bytes(std::int32_t width, std::int32_t bits_per_pixel, std::int32_t alignment) {
     const auto bits = vexa_detail::checked_product(width, bits_per_pixel);
     if (!bits) return std::nullopt;
     const std::int64_t bytes = (*bits + 7) / 8;

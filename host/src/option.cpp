@@ -19,8 +19,7 @@ VT_Counted* VT_Option_Value_Data::clone() const {
 namespace {
 
 // A value that cannot be allocated leaves the handle empty.
-template <class T>
-VT_Counted_Pointer<VT_Option_Value_Data> make_value(VT_Option_Kind kind, const T& value) noexcept {
+template <class T> VT_Counted_Pointer<VT_Option_Value_Data> make_value(VT_Option_Kind kind, const T& value) noexcept {
     static_assert(sizeof(T) <= 8);
     VT_Counted_Pointer<VT_Option_Value_Data> data(new VT_Option_Value_Data);
     if (data) {

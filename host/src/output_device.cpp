@@ -37,8 +37,7 @@ bool holds_indices(const VT_Image& buffer) { return buffer.bits_per_pixel == 8; 
 // Calls store(x, y, k, i) for every pixel of the rectangle inside the window,
 // k being the image row and i the pixel within it.
 template <class Store>
-void for_each_visible_pixel(const VT_Image& buffer, const VT_DCI_Point& start, const VT_DCI_Point& end,
-                            Store store) {
+void for_each_visible_pixel(const VT_Image& buffer, const VT_DCI_Point& start, const VT_DCI_Point& end, Store store) {
     const std::int64_t x_first = start.x < 0 ? 0 : start.x;
     const std::int64_t x_last = end.x >= buffer.width ? buffer.width - 1 : end.x;
     const std::int64_t y_first = start.y >= buffer.height ? buffer.height - 1 : start.y;

@@ -6,19 +6,16 @@
 namespace vexa_detail {
 namespace {
 
-template <int Index, class Signature>
-struct Pass_Through;
+template <int Index, class Signature> struct Pass_Through;
 
-template <int Index, class... Arguments>
-struct Pass_Through<Index, void (*)(const VT_Renderer_Data*, Arguments...)> {
+template <int Index, class... Arguments> struct Pass_Through<Index, void (*)(const VT_Renderer_Data*, Arguments...)> {
     static void call(const VT_Renderer_Data* renderer, Arguments... arguments) {
         call_next<Index>(renderer, arguments...);
     }
 };
 
 template <int... Index>
-constexpr std::array<VT_Action_Function, sizeof...(Index)> pass_through_table(
-    std::integer_sequence<int, Index...>) {
+constexpr std::array<VT_Action_Function, sizeof...(Index)> pass_through_table(std::integer_sequence<int, Index...>) {
     return {vt_action(&Pass_Through<Index, VT_Action_Type<Index>>::call)...};
 }
 

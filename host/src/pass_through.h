@@ -9,8 +9,7 @@ namespace vexa_detail {
 VT_Action_Function pass_through_action(int index) noexcept;
 
 // Calls slot `Index` of `renderer`'s next renderer, if there is one.
-template <int Index, class... Arguments>
-void call_next(const VT_Renderer_Data* renderer, Arguments... arguments) {
+template <int Index, class... Arguments> void call_next(const VT_Renderer_Data* renderer, Arguments... arguments) {
     const VT_Renderer_Data* next = renderer ? renderer->next_renderer : nullptr;
     if (!next) return;
     const Action_Slot& slot = next->actions[Index];

@@ -127,7 +127,7 @@ void clear_bits(std::uint8_t* row, std::int32_t begin, std::int32_t end) {
     if (begin >= end) return;
     const std::int32_t first_byte = begin >> 3;
     const std::int32_t last_byte = (end - 1) >> 3;
-    const auto head = static_cast<std::uint8_t>(0xFFu >> (begin & 7));          // bits begin.. of first byte
+    const auto head = static_cast<std::uint8_t>(0xFFu >> (begin & 7));  // bits begin.. of first byte
     const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - ((end - 1) & 7)));  // bits ..end-1 of last byte
     if (first_byte == last_byte) {
         row[first_byte] = static_cast<std::uint8_t>(row[first_byte] & ~(head & tail));

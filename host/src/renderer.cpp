@@ -25,7 +25,8 @@ VT_Renderer_Data::VT_Renderer_Data(VT_Renderer_Data* from) {
     }
     renderer_options = from->current_renderer_options;
     current_renderer_options = from->current_renderer_options;
-    for (int i = 0; i < VT_Action::Count; ++i) actions[i] = Action_Slot{this, vexa_detail::pass_through_action(i), 0, 1};
+    for (int i = 0; i < VT_Action::Count; ++i)
+        actions[i] = Action_Slot{this, vexa_detail::pass_through_action(i), 0, 1};
 }
 
 VT_Renderer_Data::~VT_Renderer_Data() = default;

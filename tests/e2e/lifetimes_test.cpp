@@ -84,9 +84,9 @@ struct Scene {
 // One renderer of a run, as the host keeps track of it.
 struct Held_Renderer {
     VT_Renderer_Data* renderer = nullptr;  // null once destroyed
-    int below = -1;                        // index of the renderer it was built on, -1 for the device
+    int below = -1;  // index of the renderer it was built on, -1 for the device
     bool established = false;
-    bool masking = false;                  // "Use Mask" at its last establish
+    bool masking = false;  // "Use Mask" at its last establish
 };
 
 // One seeded sequence of host actions on a fresh device.
@@ -136,36 +136,37 @@ public:
 private:
     void act() {
         switch (random_.next() % 8) {
-            case 0:
-            case 1:
-                if (alive_count() < Most_Renderers) {
-                    const int below = random_.one_in(3) ? -1 : random_chained();
-                    create(below < 0 ? -1 : below);
-                }
-                break;
-            case 2: {
-                const int r = random_alive();
-                if (r >= 0) set_use_mask(r, !random_.one_in(3));
-                break;
+        case 0:
+        case 1:
+            if (alive_count() < Most_Renderers) {
+                const int below = random_.one_in(3) ? -1 : random_chained();
+                create(below < 0 ? -1 : below);
             }
-            case 3:
-                if (const int r = random_chained(); r >= 0) establish(r);
-                break;
-            case 4:
-            case 5:
-            case 6:
-                if (const int r = random_chained(); r >= 0) draw(r);
-                break;
-            default:
-                if (random_.one_in(3)) {
-                    if (const int r = random_alive(); r >= 0) destroy(r);
-                }
-                break;
+            break;
+        case 2: {
+            const int r = random_alive();
+            if (r >= 0) set_use_mask(r, !random_.one_in(3));
+            break;
+        }
+        case 3:
+            if (const int r = random_chained(); r >= 0) establish(r);
+            break;
+        case 4:
+        case 5:
+        case 6:
+            if (const int r = random_chained(); r >= 0) draw(r);
+            break;
+        default:
+            if (random_.one_in(3)) {
+                if (const int r = random_alive(); r >= 0) destroy(r);
+            }
+            break;
         }
     }
 
     bool create(int below) {
-        VT_Renderer_Data* from = below < 0 ? static_cast<VT_Renderer_Data*>(device_) : renderers_[static_cast<std::size_t>(below)].renderer;
+        VT_Renderer_Data* from =
+            below < 0 ? static_cast<VT_Renderer_Data*>(device_) : renderers_[static_cast<std::size_t>(below)].renderer;
         VT_Renderer_Data* renderer = entry_(&from);
         if (!renderer) return false;  // only when an allocation was refused
         renderers_.push_back({renderer, below, false, false});
@@ -205,7 +206,8 @@ private:
         const bool rgb32 = indexed != buffer_kind;
         const int contour_set = static_cast<int>(random_.next() % 4);  // 3: none
         VT_Rendition rendition;
-        if (contour_set < 3) rendition.clip_contours = VT_Contour_Set(scene_.contours[static_cast<std::size_t>(contour_set)].get());
+        if (contour_set < 3)
+            rendition.clip_contours = VT_Contour_Set(scene_.contours[static_cast<std::size_t>(contour_set)].get());
         // Highlighted Index8 drawing maps clipped pixels instead of leaving
         // them, so only RGB32 images are highlighted here.
         if (rgb32 && random_.one_in(3)) rendition.highlight_mode = 1;
@@ -230,9 +232,9 @@ private:
         const VT_Packing packing{{3, 0, 1, 2}};
         if (rgb32) {
             const Action_Slot& slot = top.renderer->actions[VT_Action::Draw_DCI_RGB32_Image];
-            vt_slot_function<VT_Action::Draw_DCI_RGB32_Image>(slot)(
-                slot.renderer, &rendition, &start, &end, row_step, reinterpret_cast<const VT_RGB32*>(pixels.data()),
-                256, &packing);
+            vt_slot_function<VT_Action::Draw_DCI_RGB32_Image>(slot)(slot.renderer, &rendition, &start, &end, row_step,
+                                                                    reinterpret_cast<const VT_RGB32*>(pixels.data()),
+                                                                    256, &packing);
         } else {
             const Action_Slot& slot = top.renderer->actions[VT_Action::Draw_DCI_Index8_Image];
             vt_slot_function<VT_Action::Draw_DCI_Index8_Image>(slot)(slot.renderer, &rendition, &start, &end, row_step,
@@ -249,7 +251,8 @@ private:
                 const bool inside = x >= start.x && x <= end.x && y <= start.y && y >= end.y;
                 ASSERT_TRUE(inside) << "pixel (" << x << ", " << y << ") changed outside the image's rectangle";
                 if (!clipped) continue;
-                ASSERT_FALSE(scene_.clipped[static_cast<std::size_t>(contour_set)][static_cast<std::size_t>(y * Window_Width + x)])
+                ASSERT_FALSE(scene_.clipped[static_cast<std::size_t>(contour_set)]
+                                           [static_cast<std::size_t>(y * Window_Width + x)])
                     << "pixel (" << x << ", " << y << ") changed outside the clip of contour set " << contour_set;
                 ++masked_pixels_drawn_;
             }

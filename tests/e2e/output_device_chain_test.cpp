@@ -48,9 +48,7 @@ std::uint8_t nearest(const Bytes& c) {
 
 // The complement of entry i is grey 255 - i, entry 255 - i itself except for
 // white, whose nearest is 254.
-std::uint8_t highlighted_index(std::uint8_t v) {
-    return v == 0 || v == 255 ? 254 : static_cast<std::uint8_t>(255 - v);
-}
+std::uint8_t highlighted_index(std::uint8_t v) { return v == 0 || v == 255 ? 254 : static_cast<std::uint8_t>(255 - v); }
 
 // Diagonals x = y and x + y = 31 (mod 32); forwarded runs see them one column
 // further right.
@@ -104,11 +102,11 @@ const Bytes background_color{100, 50, 200, 255};
 constexpr std::uint8_t background_index = 3;
 
 struct Case {
-    bool indexed;           // the device's colour system
+    bool indexed;  // the device's colour system
     bool publishes_buffer;  // "Color Buffer" in the device's current options
-    bool rgb32;             // the image drawn: RGB32 through slot 97, else Index8 through 101
+    bool rgb32;  // the image drawn: RGB32 through slot 97, else Index8 through 101
     bool highlighted;
-    bool masked;            // "Use Mask" on and the rendition clipped
+    bool masked;  // "Use Mask" on and the rendition clipped
 };
 
 std::string name_of(const Case& c) {
@@ -143,7 +141,8 @@ Bytes expected_pixel(const Case& c, std::int32_t x, std::int32_t y) {
     // The indexed system's RGB32 action is the host's: every pixel, nearest index.
     if (c.indexed) return {nearest(p), 0, 0, 0};
     if (p[3] == 0 || (mask_applies && clipped(x, y))) return background;
-    if (c.highlighted) return (written_into_buffer ? writer_pattern(x, y) : forwarder_pattern(x, y)) ? complement(p) : p;
+    if (c.highlighted)
+        return (written_into_buffer ? writer_pattern(x, y) : forwarder_pattern(x, y)) ? complement(p) : p;
     return written_into_buffer && !mask_applies ? blend(background, p) : p;
 }
 
@@ -207,8 +206,7 @@ struct Chain {
 
 // Compares every device pixel with expected(x, y), reporting the first few
 // that differ.
-template <class Expected>
-void expect_device(const Chain& chain, bool indexed, Expected expected) {
+template <class Expected> void expect_device(const Chain& chain, bool indexed, Expected expected) {
     int wrong = 0;
     for (std::int32_t y = 0; y < Height; ++y)
         for (std::int32_t x = 0; x < Width; ++x) {
@@ -222,8 +220,8 @@ void expect_device(const Chain& chain, bool indexed, Expected expected) {
 }
 
 TEST(Expectations, FollowTheNearestIndexRuleOfTheTestPalette) {
-    EXPECT_EQ(nearest({0, 0, 0, 9}), 0);         // entries 0 and 255 tie
-    EXPECT_EQ(nearest({10, 20, 30, 0}), 20);     // 200 against 203 for 19 and 21
+    EXPECT_EQ(nearest({0, 0, 0, 9}), 0);  // entries 0 and 255 tie
+    EXPECT_EQ(nearest({10, 20, 30, 0}), 20);  // 200 against 203 for 19 and 21
     EXPECT_EQ(nearest({0, 0, 255, 255}), 85);
     EXPECT_EQ(nearest({255, 255, 255, 0}), 254);
     EXPECT_EQ(nearest({0, 1, 1, 0}), 1);

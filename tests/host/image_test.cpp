@@ -15,7 +15,7 @@ TEST(Image, CreatePadsRowsAndStoresTheHighestRowFirst) {
         std::int32_t width, height, bits, alignment, row_bytes;
     };
     const Case cases[] = {
-        {13, 5, 1, 1, 2},  {13, 5, 1, 32, 32}, {1, 1, 8, 16, 16},   {17, 3, 8, 16, 32},
+        {13, 5, 1, 1, 2},  {13, 5, 1, 32, 32}, {1, 1, 8, 16, 16},     {17, 3, 8, 16, 32},
         {5, 4, 32, 1, 20}, {5, 4, 32, 64, 64}, {100, 2, 32, 16, 400},
     };
     for (const Case& c : cases) {
@@ -52,11 +52,10 @@ TEST(Image, InvalidOrOversizedRequestsAnswerNull) {
         std::int32_t width, height, bits, alignment;
     };
     const Case cases[] = {
-        {-1, 4, 8, 16},         {4, -1, 8, 16},      {min32, min32, 32, 16}, {4, 4, 0, 16},
-        {4, 4, 24, 16},         {4, 4, -8, 16},      {4, 4, 8, 0},           {4, 4, 8, 12},
-        {4, 4, 8, -16},         {4, 4, 8, min32},    {max32, 1, 32, 16},     {max32, 1, 8, 16},
-        {max32, max32, 32, 16}, {max32, max32, 1, 1}, {1, max32, 32, 1},     {0, max32, 8, 16},
-        {65536, 65536, 32, 16}, {max32, 4, 8, 1 << 30},
+        {-1, 4, 8, 16},     {4, -1, 8, 16},         {min32, min32, 32, 16}, {4, 4, 0, 16},        {4, 4, 24, 16},
+        {4, 4, -8, 16},     {4, 4, 8, 0},           {4, 4, 8, 12},          {4, 4, 8, -16},       {4, 4, 8, min32},
+        {max32, 1, 32, 16}, {max32, 1, 8, 16},      {max32, max32, 32, 16}, {max32, max32, 1, 1}, {1, max32, 32, 1},
+        {0, max32, 8, 16},  {65536, 65536, 32, 16}, {max32, 4, 8, 1 << 30},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VT_Image::create(c.width, c.height, c.bits, c.alignment), nullptr)

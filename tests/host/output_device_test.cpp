@@ -93,8 +93,10 @@ TEST(OutputDevice, Index8ImagesStoreTheIndexOrThePaletteColour) {
     ASSERT_TRUE(indexed);
     draw_index8(*indexed, {1, 4}, {3, 3}, 5, pixels);
     const VT_Image& buffer = indexed->buffer();
-    EXPECT_EQ((std::vector<std::uint8_t>(buffer.rows[4], buffer.rows[4] + 6)), (std::vector<std::uint8_t>{0, 3, 4, 3, 0, 0}));
-    EXPECT_EQ((std::vector<std::uint8_t>(buffer.rows[3], buffer.rows[3] + 6)), (std::vector<std::uint8_t>{0, 4, 4, 3, 0, 0}));
+    EXPECT_EQ((std::vector<std::uint8_t>(buffer.rows[4], buffer.rows[4] + 6)),
+              (std::vector<std::uint8_t>{0, 3, 4, 3, 0, 0}));
+    EXPECT_EQ((std::vector<std::uint8_t>(buffer.rows[3], buffer.rows[3] + 6)),
+              (std::vector<std::uint8_t>{0, 4, 4, 3, 0, 0}));
     EXPECT_EQ(buffer.rows[5][1], 0);
     EXPECT_EQ(buffer.rows[2][1], 0);
 
@@ -116,8 +118,8 @@ TEST(OutputDevice, Index8ImagesStoreTheIndexOrThePaletteColour) {
 TEST(OutputDevice, Rgb32ImagesStoreTheNearestIndexOrTheFourBytes) {
     // Entries not listed are black. 5 and 7 are equally near (9, 9, 9): the
     // lower index wins. Entry 9's alpha 0 does not keep it from matching.
-    VT_Palette palette = make_palette({{5, {10, 10, 10, 255}}, {7, {10, 10, 10, 255}}, {9, {200, 0, 0, 0}},
-                                       {200, {255, 255, 255, 255}}});
+    VT_Palette palette = make_palette(
+        {{5, {10, 10, 10, 255}}, {7, {10, 10, 10, 255}}, {9, {200, 0, 0, 0}}, {200, {255, 255, 255, 255}}});
     const auto driver = driver_with(palette.get());
     const VT_RGB32 pixels[] = {{9, 9, 9, 77}, {190, 0, 0, 255}, {250, 251, 252, 0}, {1, 1, 1, 1}};
 
@@ -151,14 +153,18 @@ TEST(OutputDevice, StoresOnlyThePartOfARectangleInsideTheWindow) {
     draw_rgb32(*device, start, end, 9 * 4, pixels.data());
     for (std::int32_t y = 0; y < height; ++y)
         for (std::int32_t x = 0; x < width; ++x)
-            EXPECT_EQ(pixel32(*device, x, y),
-                      (std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(x + 10), static_cast<std::uint8_t>(y + 10), 7, 255}))
+            EXPECT_EQ(pixel32(*device, x, y), (std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(x + 10),
+                                                                           static_cast<std::uint8_t>(y + 10), 7, 255}))
                 << x << ", " << y;
 
     // Rectangles wholly outside, or empty, store nothing.
     VT_RGB32 marker{1, 2, 3, 4};
-    for (auto [s, e] : {std::pair<VT_DCI_Point, VT_DCI_Point>{{5, 0}, {5, 0}}, {{0, 4}, {0, 4}}, {{-1, 0}, {-1, 0}},
-                        {{0, -1}, {0, -1}}, {{3, 2}, {2, 2}}, {{2, 1}, {2, 2}}}) {
+    for (auto [s, e] : {std::pair<VT_DCI_Point, VT_DCI_Point>{{5, 0}, {5, 0}},
+                        {{0, 4}, {0, 4}},
+                        {{-1, 0}, {-1, 0}},
+                        {{0, -1}, {0, -1}},
+                        {{3, 2}, {2, 2}},
+                        {{2, 1}, {2, 2}}}) {
         draw_rgb32(*device, s, e, 4, &marker);
     }
     for (std::int32_t y = 0; y < height; ++y)
@@ -177,7 +183,8 @@ TEST(OutputDevice, ObserverSeesEveryCallBeforeThePixelsAreStored) {
         }
         void on_rgb32_image(const VT_DCI_Point& start, const VT_DCI_Point& end, std::int32_t row_step,
                             const VT_RGB32* p, std::int32_t count, const VT_Packing* packing) override {
-            calls.insert(calls.end(), {start.x, end.y, row_step, device->buffer().rows[0][0], count, packing->bytes[3]});
+            calls.insert(calls.end(),
+                         {start.x, end.y, row_step, device->buffer().rows[0][0], count, packing->bytes[3]});
             pixels = p;
         }
     };

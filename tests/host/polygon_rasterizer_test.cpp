@@ -34,9 +34,9 @@ bool bit_set(const VT_Image& raster, std::int32_t x, std::int32_t y) {
 
 // Configures `mask` for the raster and rasterises `data` into it.
 void rasterize(Frame_Buffer_Mask& mask, const Raster_Case& raster_case, VT_Contour_Data* data) {
-    ASSERT_EQ(mask.establish_configuration(raster_case.width, raster_case.height, raster_case.origin_x,
-                                           raster_case.origin_y),
-              0);
+    ASSERT_EQ(
+        mask.establish_configuration(raster_case.width, raster_case.height, raster_case.origin_x, raster_case.origin_y),
+        0);
     mask.clear_and_rasterize_mask(VT_Contour_Set(data));
 }
 
@@ -50,8 +50,8 @@ std::int64_t expect_mask_matches_rule(const Raster_Case& raster_case, std::vecto
     if (!mask.image) return 0;
     const VT_Image& raster = *mask.image;
     // Exact on-edge test: grid coordinates make the rule's products exact.
-    const auto comparison = tarnwick_test::compare_with_winding_rule(raster, raster_case.origin_x,
-                                                                     raster_case.origin_y, data.get(), 0.0);
+    const auto comparison =
+        tarnwick_test::compare_with_winding_rule(raster, raster_case.origin_x, raster_case.origin_y, data.get(), 0.0);
     EXPECT_FALSE(comparison.mismatch_x.has_value())
         << "first wrong pixel at raster (" << comparison.mismatch_x.value_or(0) << ", " << comparison.mismatch_y
         << "), device (" << raster_case.origin_x + comparison.mismatch_x.value_or(0) << ", "
@@ -110,8 +110,7 @@ TEST(PolygonRasterizer, MatchesWindingRuleOnNestedContoursOfBothOrientations) {
 
 // Expected masks written out from the rule for shapes whose pixels can be
 // listed by hand: `inside(x, y)` for device pixel (x, y).
-template <class Inside>
-void expect_mask(const Raster_Case& raster_case, std::vector<Contour> contours, Inside inside) {
+template <class Inside> void expect_mask(const Raster_Case& raster_case, std::vector<Contour> contours, Inside inside) {
     const auto data = make_contour_data(std::move(contours));
     Frame_Buffer_Mask mask;
     ASSERT_NO_FATAL_FAILURE(rasterize(mask, raster_case, data.get()));
@@ -154,8 +153,8 @@ TEST(PolygonRasterizer, OverlapOfOneOrientationStaysInside) {
     auto both = [](std::int64_t x, std::int64_t y) {
         return (in_range(x, 1, 18) && in_range(y, 1, 14)) || (in_range(x, 5, 9) && in_range(y, 4, 8));
     };
-    expect_mask(Raster_Case{20, 16, 0, 0},
-                {rectangle(0.75, 0.75, 18.75, 14.75), rectangle(4.75, 3.75, 9.75, 8.75)}, both);
+    expect_mask(Raster_Case{20, 16, 0, 0}, {rectangle(0.75, 0.75, 18.75, 14.75), rectangle(4.75, 3.75, 9.75, 8.75)},
+                both);
 }
 
 TEST(PolygonRasterizer, SelfIntersectingContourFillsByNonZeroWinding) {
@@ -174,8 +173,8 @@ TEST(PolygonRasterizer, PentagramCentreHasWindingTwoAndIsInside) {
     Contour star;
     for (int k = 0; k < 5; ++k) {
         const double angle = 2 * std::numbers::pi * (2 * k) / 5 + 0.3;
-        star.push_back({std::round((50 + 40 * std::cos(angle)) * 256) / 256,
-                        std::round((50 + 40 * std::sin(angle)) * 256) / 256});
+        star.push_back(
+            {std::round((50 + 40 * std::cos(angle)) * 256) / 256, std::round((50 + 40 * std::sin(angle)) * 256) / 256});
     }
     const auto data = make_contour_data({star});
     ASSERT_EQ(std::abs(tarnwick_test::winding_number(*data, 50.5, 50.5)), 2);
@@ -192,8 +191,8 @@ TEST(PolygonRasterizer, DegenerateContoursEncloseNothing) {
         {},
         {{1, 1}},
         {{1, 1}, {30, 20}},
-        {{1, 1}, {30, 1}, {15, 1}},                 // all on one horizontal line
-        {{1, 1}, {1, 1}, {1, 1}, {1, 1}},           // one point repeated
+        {{1, 1}, {30, 1}, {15, 1}},  // all on one horizontal line
+        {{1, 1}, {1, 1}, {1, 1}, {1, 1}},  // one point repeated
         {{-5, -5}, {30, -5}, {30, nan}, {-5, 30}},  // a NaN anywhere drops the contour
         {{-5, -5}, {inf, -5}, {30, 30}, {-5, 30}},
         {{-5, -5}, {30, -5}, {30, 30}, {-5, -inf}},
@@ -202,8 +201,8 @@ TEST(PolygonRasterizer, DegenerateContoursEncloseNothing) {
 }
 
 TEST(PolygonRasterizer, DuplicatePointsAndCollinearVerticesChangeNothing) {
-    const Contour square_with_repeats{{2.25, 1.25}, {2.25, 1.25}, {6.5, 1.25}, {10.75, 1.25}, {10.75, 1.25},
-                                      {10.75, 3.5}, {10.75, 5.75}, {2.25, 5.75}, {2.25, 5.75}, {2.25, 1.25}};
+    const Contour square_with_repeats{{2.25, 1.25}, {2.25, 1.25},  {6.5, 1.25},  {10.75, 1.25}, {10.75, 1.25},
+                                      {10.75, 3.5}, {10.75, 5.75}, {2.25, 5.75}, {2.25, 5.75},  {2.25, 1.25}};
     expect_mask(Raster_Case{13, 9, 0, 0}, {square_with_repeats},
                 [](std::int64_t x, std::int64_t y) { return in_range(x, 2, 10) && in_range(y, 1, 5); });
 }
@@ -223,7 +222,8 @@ TEST(PolygonRasterizer, HugeCoordinatesAreHandledWithoutScanningThem) {
                 [](std::int64_t, std::int64_t) { return true; });
     expect_mask(Raster_Case{29, 7, -3, 2}, {rectangle(-max, -max, max, max, true)},
                 [](std::int64_t, std::int64_t) { return true; });
-    expect_mask(Raster_Case{29, 7, -3, 2}, {rectangle(-huge, -huge, huge, huge), rectangle(0.75, 3.75, 9.25, 5.25, true)},
+    expect_mask(Raster_Case{29, 7, -3, 2},
+                {rectangle(-huge, -huge, huge, huge), rectangle(0.75, 3.75, 9.25, 5.25, true)},
                 [](std::int64_t x, std::int64_t y) { return !(in_range(x, 1, 8) && in_range(y, 4, 4)); });
     expect_mask(Raster_Case{29, 7, -3, 2}, {{{huge, huge}, {max, huge}, {huge, max}}},
                 [](std::int64_t, std::int64_t) { return false; });

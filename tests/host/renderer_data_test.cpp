@@ -27,7 +27,9 @@ public:
     }
     void begin_picture(VT_Document_Info*) override { log_.push_back(name_ + " begin"); }
     void end_picture() override { log_.push_back(name_ + " end"); }
-    void update(const VT_Int_Rectangle& area) override { log_.push_back(name_ + " update " + std::to_string(area.right)); }
+    void update(const VT_Int_Rectangle& area) override {
+        log_.push_back(name_ + " update " + std::to_string(area.right));
+    }
 
     bool grows_on_establish = false;
 
@@ -54,7 +56,8 @@ TEST(RendererData, BuiltFromAnotherItSharesTheDriverAndCopiesChainOptions) {
     Test_Renderer bottom(nullptr);
     bottom.driver_data = driver.get();
     bottom.options.add(VT_Option(u"Own", VT_Option_Enum::Renderer, std::int32_t{1}));
-    bottom.options.add(VT_Option(u"Shared", VT_Option_Enum::Chain, std::int32_t{2}))->set(VT_Option_Value(std::int32_t{22}));
+    bottom.options.add(VT_Option(u"Shared", VT_Option_Enum::Chain, std::int32_t{2}))
+        ->set(VT_Option_Value(std::int32_t{22}));
     bottom.current_options.add(VT_Option(u"Current Shared", VT_Option_Enum::Chain, true));
     bottom.current_options.add(VT_Option(u"Current Own", VT_Option_Enum::Renderer, true));
     bottom.current_renderer_options.set_window_size({640, 480});
@@ -104,7 +107,8 @@ TEST(RendererData, EverySlotOfABuiltRendererPassesTheCallDown) {
                 EXPECT_TRUE(Recorder::arguments == arguments) << "slot " << Index;
             }(),
             ...);
-    }(std::make_integer_sequence<int, VT_Action::Count>{});
+    }
+    (std::make_integer_sequence<int, VT_Action::Count>{});
 }
 
 TEST(RendererData, PassThroughToAnEmptySlotDoesNothing) {
@@ -117,8 +121,7 @@ TEST(RendererData, PassThroughToAnEmptySlotDoesNothing) {
                arguments);
 }
 
-template <int Index>
-void expect_standard_function_passes_down(VT_Action_Type<Index> standard) {
+template <int Index> void expect_standard_function_passes_down(VT_Action_Type<Index> standard) {
     using Recorder = Slot_Recorder<Index>;
     Recorder::forget();
     Test_Renderer bottom(nullptr);

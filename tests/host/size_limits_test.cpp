@@ -27,13 +27,13 @@ struct Image_Size {
 
 TEST(ImageSizeLimits, SizesThatCannotBeHeldAreRefused) {
     const Image_Size refused[] = {
-        {-1, 1, 8, 16},  {1, -1, 8, 16}, {Min, Min, 32, 16}, {1, 1, 24, 16}, {1, 1, 0, 16},
-        {1, 1, 8, 0},    {1, 1, 8, 3},   {1, 1, 8, -16},     {1, 1, 8, Min},
-        {Max, 1, 8, 16},                      // the row, padded to 16 bytes, passes 2^31 - 1 bytes
-        {Max / 4 + 1, 1, 32, 1},              // a row of 2^31 bytes
-        {Max, 0, 32, 16},                     // no rows, but a row would not fit 32 bits
-        {Max, Max, 32, 1},                    // 2^33 bytes a row
-        {1 << 29, 1, 32, 1},                  // 2^31 bytes a row
+        {-1, 1, 8, 16},          {1, -1, 8, 16},  {Min, Min, 32, 16}, {1, 1, 24, 16},
+        {1, 1, 0, 16},           {1, 1, 8, 0},    {1, 1, 8, 3},       {1, 1, 8, -16},
+        {1, 1, 8, Min},          {Max, 1, 8, 16},  // the row, padded to 16 bytes, passes 2^31 - 1 bytes
+        {Max / 4 + 1, 1, 32, 1},  // a row of 2^31 bytes
+        {Max, 0, 32, 16},  // no rows, but a row would not fit 32 bits
+        {Max, Max, 32, 1},  // 2^33 bytes a row
+        {1 << 29, 1, 32, 1},  // 2^31 bytes a row
     };
     for (const Image_Size& size : refused) {
         VT_Image* image = VT_Image::create(size.width, size.height, size.bits_per_pixel, size.row_alignment);
@@ -77,9 +77,9 @@ TEST(ImageSizeLimits, ViewsTakeEveryRowStepTheirRowsFitIn) {
         std::int32_t row_bytes;
     };
     const Refused_View refused[] = {
-        {5, 1, 8, base, 4},     {5, 1, 8, base, -4},       {9, 1, 1, base, 1},   {2, 1, 32, base, 7},
-        {-1, 1, 8, base, 4},    {1, -1, 8, base, 4},       {1, 1, 8, nullptr, 1}, {Max, 1, 32, base, Max},
-        {Max, 1, 8, base, Min + 2},
+        {5, 1, 8, base, 4},    {5, 1, 8, base, -4},     {9, 1, 1, base, 1},
+        {2, 1, 32, base, 7},   {-1, 1, 8, base, 4},     {1, -1, 8, base, 4},
+        {1, 1, 8, nullptr, 1}, {Max, 1, 32, base, Max}, {Max, 1, 8, base, Min + 2},
     };
     for (const Refused_View& v : refused) {
         VT_Image* view = VT_Image::create_view(v.width, v.height, v.bits_per_pixel, v.storage, v.row_bytes);
@@ -142,12 +142,13 @@ struct Partial_Image {
 TEST(OutputDeviceSizeLimits, RectanglesAtThe32BitLimitsStoreOnlyTheirPixelsInsideTheWindow) {
     constexpr std::int32_t W = 6, H = 4;
     const Limit_Rectangle rectangles[] = {
-        {{Min, Max}, {Max, Min}}, {{Min, 2}, {Max, 1}},    {{-2, Max}, {3, Min}},    {{Max, Max}, {Max, Max}},
-        {{Min, Min}, {Min, Min}}, {{Max - 2, 3}, {Min, 1}}, {{0, Min}, {5, Max}},     {{3, 2}, {Max, 0}},
+        {{Min, Max}, {Max, Min}}, {{Min, 2}, {Max, 1}},     {{-2, Max}, {3, Min}}, {{Max, Max}, {Max, Max}},
+        {{Min, Min}, {Min, Min}}, {{Max - 2, 3}, {Min, 1}}, {{0, Min}, {5, Max}},  {{3, 2}, {Max, 0}},
         {{Min, 1}, {2, 0}},       {{4, Max}, {9, 2}},
     };
     for (const std::int32_t system : {0, 1}) {
-        VT_Counted_Pointer<VT_Output_Device> device(VT_Output_Device::create(nullptr, W, H, VT_Color_System{system}, false));
+        VT_Counted_Pointer<VT_Output_Device> device(
+            VT_Output_Device::create(nullptr, W, H, VT_Color_System{system}, false));
         ASSERT_TRUE(device);
         const VT_Image& buffer = device->buffer();
         const int buffer_bytes = system == 0 ? 1 : 4;
@@ -162,7 +163,8 @@ TEST(OutputDeviceSizeLimits, RectanglesAtThe32BitLimitsStoreOnlyTheirPixelsInsid
                 image.pixel_bytes = pixel_bytes;
                 image.row_step = W * pixel_bytes;
                 image.bytes.resize(static_cast<std::size_t>(H * W * pixel_bytes));
-                for (std::size_t b = 0; b < image.bytes.size(); ++b) image.bytes[b] = static_cast<std::uint8_t>(b * 7 + 1);
+                for (std::size_t b = 0; b < image.bytes.size(); ++b)
+                    image.bytes[b] = static_cast<std::uint8_t>(b * 7 + 1);
                 for (std::int32_t y = 0; y < H; ++y)
                     for (std::int32_t b = 0; b < W * buffer_bytes; ++b) buffer.rows[y][b] = 0xEE;
 
@@ -188,15 +190,16 @@ TEST(OutputDeviceSizeLimits, RectanglesAtThe32BitLimitsStoreOnlyTheirPixelsInsid
                         if (inside) {
                             const std::uint8_t* source = image.at(k, i);
                             if (system == 1 && slot == 97) std::copy(source, source + 4, expected);
-                            if (system == 1 && slot == 101) expected[0] = expected[1] = expected[2] = *source, expected[3] = 255;
+                            if (system == 1 && slot == 101)
+                                expected[0] = expected[1] = expected[2] = *source, expected[3] = 255;
                             if (system == 0 && slot == 97) expected[0] = 0;
                             if (system == 0 && slot == 101) expected[0] = *source;
                         }
                         for (int b = 0; b < buffer_bytes; ++b)
                             ASSERT_EQ(stored[b], expected[b])
-                                << "colour system " << system << ", slot " << slot << ", rectangle (" << r.start.x << ", "
-                                << r.start.y << ")..(" << r.end.x << ", " << r.end.y << "), pixel (" << x << ", " << y
-                                << ") byte " << b;
+                                << "colour system " << system << ", slot " << slot << ", rectangle (" << r.start.x
+                                << ", " << r.start.y << ")..(" << r.end.x << ", " << r.end.y << "), pixel (" << x
+                                << ", " << y << ") byte " << b;
                     }
                 }
             }
@@ -208,7 +211,8 @@ TEST(OutputDeviceSizeLimits, PixelsKeepTheBuffersDepthWhenTheColourSystemOptionC
     // A one-byte buffer told afterwards that the window is 32-bit must not
     // be written four bytes a pixel, and the other way round.
     for (const std::int32_t made_as : {0, 1}) {
-        VT_Counted_Pointer<VT_Output_Device> device(VT_Output_Device::create(nullptr, 5, 2, VT_Color_System{made_as}, false));
+        VT_Counted_Pointer<VT_Output_Device> device(
+            VT_Output_Device::create(nullptr, 5, 2, VT_Color_System{made_as}, false));
         ASSERT_TRUE(device);
         device->current_renderer_options.set_color_system(VT_Color_System{made_as == 0 ? 1 : 0});
         const VT_Image& buffer = device->buffer();

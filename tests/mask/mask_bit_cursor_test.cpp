@@ -126,7 +126,8 @@ TEST(Mask_Bit_Cursor, RowCursorAndRowBitsWalkRowsEitherWayUp) {
             const std::uint8_t* row = raster.row(y, Height, row_bytes);
             for (std::int32_t i = 0; i <= x1 - x0; ++i) {
                 const std::int32_t x = x0 + i;
-                ASSERT_EQ(base.advanced(i).is_set(), (row[x / 8] & (0x80 >> (x % 8))) != 0) << "pixel " << x << ", " << y;
+                ASSERT_EQ(base.advanced(i).is_set(), (row[x / 8] & (0x80 >> (x % 8))) != 0)
+                    << "pixel " << x << ", " << y;
             }
             r.advance(row_bits(raster.mask));
         }

@@ -87,8 +87,7 @@ protected:
     }
 
     VT_Counted_Pointer<VT_Driver_Data> driver{new VT_Driver_Data};
-    tarnwick_test::Recording_Renderer bottom{driver.get(), VT_Int_XY{Window_Width, Window_Height},
-                                             VT_Color_System{1}};
+    tarnwick_test::Recording_Renderer bottom{driver.get(), VT_Int_XY{Window_Width, Window_Height}, VT_Color_System{1}};
     VT_Renderer_Data* from = &bottom;
     CTarnwick renderer{&from};
     std::map<char, VT_Contour_Set> sets;
@@ -98,14 +97,14 @@ protected:
 struct Selection {
     char set;
     const char* order_after;  // head first
-    int host_calls;           // configurations, and as many rasterisations
-    char reuses;              // the set whose mask object now holds `set`, or 0
+    int host_calls;  // configurations, and as many rasterisations
+    char reuses;  // the set whose mask object now holds `set`, or 0
 };
 
 // Capacity 4: A is built, then found at the head; B, C and D are built; E
 // takes A's mask in place; C moves to the head, then is found there.
 const Selection worked_sequence[] = {
-    {'A', "A", 1, 0},    {'A', "A", 0, 0},    {'B', "BA", 1, 0},   {'C', "CBA", 1, 0},
+    {'A', "A", 1, 0},    {'A', "A", 0, 0},      {'B', "BA", 1, 0},   {'C', "CBA", 1, 0},
     {'D', "DCBA", 1, 0}, {'E', "EDCB", 1, 'A'}, {'C', "CEDB", 0, 0}, {'C', "CEDB", 0, 0},
 };
 

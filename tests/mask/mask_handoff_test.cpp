@@ -6,7 +6,7 @@ namespace tarnwick_test {
 namespace {
 
 struct Handoff_Case {
-    Writer_Rule top;     // the writer called
+    Writer_Rule top;  // the writer called
     Writer_Rule masked;  // its masked twin
 };
 const Handoff_Case Handoff_Cases[] = {

@@ -5,9 +5,7 @@
 namespace tarnwick_test {
 namespace {
 
-std::uint8_t palette_of(std::uint32_t v) {
-    return test_palette_entry(static_cast<int>(v));
-}
+std::uint8_t palette_of(std::uint32_t v) { return test_palette_entry(static_cast<int>(v)); }
 
 // Eight pixels from (x0, 2) under a 24 x 3 mask in which the bit of the
 // first pixel, and only it, differs from the rest of the row. The pattern
@@ -15,7 +13,7 @@ std::uint8_t palette_of(std::uint32_t v) {
 // eight pixels, so only the mask decides.
 struct Bit_Case {
     std::int32_t x0;
-    std::size_t byte;    // byte of the mask row holding pixel 0's bit
+    std::size_t byte;  // byte of the mask row holding pixel 0's bit
     std::uint8_t value;  // the bit's value in that byte
 };
 const Bit_Case Bit_Cases[] = {{0, 0, 0x80}, {9, 1, 0x40}, {13, 1, 0x04}};

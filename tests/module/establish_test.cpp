@@ -81,8 +81,7 @@ protected:
     }
     // Sets one of the renderer's options as a host does: in `options`, then
     // made current.
-    template <class Value>
-    void set(std::u16string_view name, Value value) {
+    template <class Value> void set(std::u16string_view name, Value value) {
         tarnwick_test::set_option(r->options, name, value);
         r->update_current_options();
     }

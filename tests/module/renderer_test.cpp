@@ -60,8 +60,7 @@ struct Expected_Option {
 const Expected_Option registered_options[] = {
     {u"Magic Color", &Option_Set::magic_color_option, VT_Option_Kind::Int, VT_Option_Enum::Renderer, 245},
     {u"Use Mask", &Option_Set::use_mask_option, VT_Option_Kind::Bool, VT_Option_Enum::Renderer, 0},
-    {u"Intercept Textures", &Option_Set::intercept_textures_option, VT_Option_Kind::Bool, VT_Option_Enum::Renderer,
-     0},
+    {u"Intercept Textures", &Option_Set::intercept_textures_option, VT_Option_Kind::Bool, VT_Option_Enum::Renderer, 0},
     {u"As Opaque", &Option_Set::as_opaque_option, VT_Option_Kind::Bool, VT_Option_Enum::Renderer, 0},
     {u"Mask Cache", &Option_Set::mask_cache_option, VT_Option_Kind::Pointer, VT_Option_Enum::Chain, 0},
 };

@@ -43,8 +43,7 @@ protected:
     }
     void set_as_opaque(bool on) { r.current_option_set.as_opaque_option->set(VT_Option_Value(on)); }
 
-    template <class Pixel>
-    void expect(const std::vector<Expected_Call>& expected, const std::vector<Pixel>& source) {
+    template <class Pixel> void expect(const std::vector<Expected_Call>& expected, const std::vector<Pixel>& source) {
         tarnwick_test::expect_calls(below, expected, &rendition, source);
     }
 
@@ -69,15 +68,30 @@ struct Index8_Runs_Case {
 
 TEST_F(Forwarding, Index8RunsCutEveryRowAtTheMagicColour) {
     const std::vector<Index8_Runs_Case> cases = {
-        {"the row [M, 5, 6, M, M, 7] at (10, 20)", 245, {M, 5, 6, M, M, 7}, 6, {10, 20}, {15, 20},
+        {"the row [M, 5, 6, M, M, 7] at (10, 20)",
+         245,
+         {M, 5, 6, M, M, 7},
+         6,
+         {10, 20},
+         {15, 20},
          {{11, 12, 20, 1}, {15, 15, 20, 5}}},
         {"a row of magic pixels only", 245, {M, M, M}, 3, {0, 0}, {2, 0}, {}},
         {"no columns", 245, {5, 6}, 2, {4, 0}, {3, 0}, {}},
         {"no rows", 245, {5, 6}, 2, {0, 0}, {1, 1}, {}},
-        {"another magic colour; 245 is then drawn", 0, {0, 245, 0, 9, 9}, 5, {-3, -7}, {1, -7},
+        {"another magic colour; 245 is then drawn",
+         0,
+         {0, 245, 0, 9, 9},
+         5,
+         {-3, -7},
+         {1, -7},
          {{-2, -2, -7, 1}, {0, 1, -7, 3}}},
-        {"rows taken from start.y down, runs left to right", 245, {1, M, 2, 3, M, M, 4, M, 5, 6, M, 7}, 4,
-         {0, 9}, {3, 7}, {{0, 0, 9, 0}, {2, 3, 9, 2}, {2, 2, 8, 6}, {0, 1, 7, 8}, {3, 3, 7, 11}}},
+        {"rows taken from start.y down, runs left to right",
+         245,
+         {1, M, 2, 3, M, M, 4, M, 5, 6, M, 7},
+         4,
+         {0, 9},
+         {3, 7},
+         {{0, 0, 9, 0}, {2, 3, 9, 2}, {2, 2, 8, 6}, {0, 1, 7, 8}, {3, 3, 7, 11}}},
     };
     for (const Index8_Runs_Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,9 +159,10 @@ TEST_F(Forwarding, RGB32ImagesWithoutTransparentPixelsGoWholeAsReceived) {
     const std::vector<VT_RGB32> image = pixels_with_alphas({1, 254, 255, 0, 0, 255, 128, 2, 0, 0});
     const VT_DCI_Point start{-1, 2}, end{1, 1};
     r.forward_rgb32_runs(&rendition, &start, &end, 20, image.data());
-    expect(std::vector<Expected_Call>{{RGB32, {-1, 2}, {1, 1}, 20, image.data(),
-                                       {words(image.data(), 3), words(image.data() + 5, 3)}}},
-           image);
+    expect(
+        std::vector<Expected_Call>{
+            {RGB32, {-1, 2}, {1, 1}, 20, image.data(), {words(image.data(), 3), words(image.data() + 5, 3)}}},
+        image);
 }
 
 TEST_F(Forwarding, EmptyRGB32RectanglesGoWholeAsReceived) {
@@ -166,9 +181,10 @@ TEST_F(Forwarding, RGB32RunsOfSeveralRows) {
     const std::vector<VT_RGB32> image = pixels_with_alphas({0, 9, 9, 0, 0, 0, 3, 3, 3});
     const VT_DCI_Point start{100, 0}, end{102, -2};
     r.forward_rgb32_runs(&rendition, &start, &end, 12, image.data());
-    expect(std::vector<Expected_Call>{{RGB32, {101, 0}, {102, 0}, 8, image.data() + 1, {words(image.data() + 1, 2)}},
-                                      {RGB32, {100, -2}, {102, -2}, 12, image.data() + 6, {words(image.data() + 6, 3)}}},
-           image);
+    expect(
+        std::vector<Expected_Call>{{RGB32, {101, 0}, {102, 0}, 8, image.data() + 1, {words(image.data() + 1, 2)}},
+                                   {RGB32, {100, -2}, {102, -2}, 12, image.data() + 6, {words(image.data() + 6, 3)}}},
+        image);
 }
 
 TEST(HasNoTransparentPixel, LooksAtTheImagePixelsOnly) {
@@ -180,14 +196,12 @@ TEST(HasNoTransparentPixel, LooksAtTheImagePixelsOnly) {
         bool expected;
     };
     const Case cases[] = {
-        {2, 2, 12, image.data(), true},       // pixels 0, 1, 3, 4; the zero alphas lie outside
-        {2, 3, 12, image.data(), false},      // pixel 2
+        {2, 2, 12, image.data(), true},  // pixels 0, 1, 3, 4; the zero alphas lie outside
+        {2, 3, 12, image.data(), false},  // pixel 2
         {1, 2, -12, image.data() + 3, true},  // one row
-        {2, 2, -12, image.data() + 4, false}, // pixels 4, 5 then 1, 2
-        {0, 6, 24, image.data(), true},
-        {-1, 6, 24, image.data(), true},
-        {1, 0, 24, image.data() + 2, true},
-        {1, -4, 24, image.data() + 2, true},
+        {2, 2, -12, image.data() + 4, false},  // pixels 4, 5 then 1, 2
+        {0, 6, 24, image.data(), true},       {-1, 6, 24, image.data(), true},
+        {1, 0, 24, image.data() + 2, true},   {1, -4, 24, image.data() + 2, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(has_no_transparent_pixel(c.rows, c.width, c.row_step, c.first), c.expected)
@@ -199,7 +213,7 @@ TEST(HasNoTransparentPixel, LooksAtTheImagePixelsOnly) {
 struct Pattern_Case {
     VT_DCI_Point start;
     std::int32_t width;
-    std::vector<std::int32_t> first_row_pattern;   // device columns substituted in row start.y
+    std::vector<std::int32_t> first_row_pattern;  // device columns substituted in row start.y
     std::vector<std::int32_t> second_row_pattern;  // and in row start.y - 1
 };
 
@@ -321,8 +335,8 @@ TEST_F(Forwarding, HighlightedEmptyRectanglesForwardNothing) {
     use_test_highlight_palette();
     const std::vector<std::uint8_t> indices(4, 1);
     const std::vector<VT_RGB32> colors(4, VT_RGB32{1, 1, 1, 1});
-    for (const auto& [start, end] : std::vector<std::pair<VT_DCI_Point, VT_DCI_Point>>{{{0, 0}, {-1, 0}},
-                                                                                      {{0, 0}, {3, 1}}}) {
+    for (const auto& [start, end] :
+         std::vector<std::pair<VT_DCI_Point, VT_DCI_Point>>{{{0, 0}, {-1, 0}}, {{0, 0}, {3, 1}}}) {
         r.forward_index8_highlighted(&rendition, &start, &end, 4, indices.data());
         r.forward_rgb32_highlighted(&rendition, &start, &end, 16, colors.data());
     }
@@ -344,8 +358,8 @@ TEST_F(Forwarding, HighlightedRowsWiderThanTheScratchRowGoInSegments) {
         const bool transparent = i == 100 || i == 2500;
         indices[static_cast<std::size_t>(n)] = transparent ? M : static_cast<std::uint8_t>(i % 200);
         colors[static_cast<std::size_t>(n)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
-                                               static_cast<std::uint8_t>(n / width), transparent ? std::uint8_t{0}
-                                                                                                 : std::uint8_t{77}};
+                                               static_cast<std::uint8_t>(n / width),
+                                               transparent ? std::uint8_t{0} : std::uint8_t{77}};
     }
     std::vector<Expected_Call> index8_calls, rgb32_calls;
     for (std::int32_t k = 0; k < 2; ++k) {

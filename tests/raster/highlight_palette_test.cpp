@@ -26,8 +26,8 @@ std::uint8_t nearest_by_plain_search(const VT_Palette_Data& palette, VT_RGB32 co
     int best_distance = 1 << 30;
     for (int i = 0; i < 256; ++i) {
         const VT_RGB32 e = palette.entries[i].color;
-        const int distance = (e.r - color.r) * (e.r - color.r) + (e.g - color.g) * (e.g - color.g) +
-                             (e.b - color.b) * (e.b - color.b);
+        const int distance =
+            (e.r - color.r) * (e.r - color.r) + (e.g - color.g) * (e.g - color.g) + (e.b - color.b) * (e.b - color.b);
         if (distance < best_distance) {
             best_distance = distance;
             best = i;
@@ -49,34 +49,42 @@ TEST(Nearest_Palette_Index, TiesAndAlpha) {
              p.entries[10].color = {100, 100, 100, 255};
              p.entries[20].color = {102, 100, 100, 255};
          },
-         {101, 100, 100, 255}, 10},
+         {101, 100, 100, 255},
+         10},
         {"the same two swapped",
          [](VT_Palette_Data& p) {
              p.entries[10].color = {102, 100, 100, 255};
              p.entries[20].color = {100, 100, 100, 255};
          },
-         {101, 100, 100, 255}, 10},
+         {101, 100, 100, 255},
+         10},
         {"a tie across the table: 0 beats 255",
          [](VT_Palette_Data& p) {
              p.entries[0].color = {0, 10, 0, 255};
              p.entries[255].color = {0, 10, 2, 255};
          },
-         {0, 10, 1, 255}, 0},
+         {0, 10, 1, 255},
+         0},
         {"entries differing only in alpha count as equal",
          [](VT_Palette_Data& p) {
              p.entries[5].color = {50, 60, 70, 0};
              p.entries[9].color = {50, 60, 70, 255};
          },
-         {50, 60, 70, 255}, 5},
+         {50, 60, 70, 255},
+         5},
         {"alpha of the colour takes no part",
-         [](VT_Palette_Data& p) { p.entries[200].color = {50, 60, 70, 255}; },
-         {50, 60, 70, 0}, 200},
+         [](VT_Palette_Data& p) {
+             p.entries[200].color = {50, 60, 70, 255};
+         },
+         {50, 60, 70, 0},
+         200},
         {"an exact match is nearest, the last entry too",
          [](VT_Palette_Data& p) {
              p.entries[254].color = {1, 2, 4, 255};
              p.entries[255].color = {1, 2, 3, 255};
          },
-         {1, 2, 3, 9}, 255},
+         {1, 2, 3, 9},
+         255},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -111,7 +119,8 @@ class Highlight_Palette_Test : public ::testing::Test {
 protected:
     // Gives the driver a "Palette" option holding `value`.
     void set_palette_value(const VT_Option_Value& value) {
-        VT_Option* option = driver->options.add(VT_Option(u"Palette", VT_Option_Enum::Renderer, static_cast<void*>(nullptr)));
+        VT_Option* option =
+            driver->options.add(VT_Option(u"Palette", VT_Option_Enum::Renderer, static_cast<void*>(nullptr)));
         option->set(value);
     }
     void expect_identity() {

@@ -34,8 +34,7 @@ TEST(Highlight_Pattern, DevicePixelsOfBothConventions) {
         std::int32_t x, y;
         bool writer, forwarder;
     } pixels[] = {
-        {0, 0, true, true},    {31, 0, true, false}, {5, 5, true, false},
-        {-1, -1, true, false}, {1, 0, false, true},
+        {0, 0, true, true}, {31, 0, true, false}, {5, 5, true, false}, {-1, -1, true, false}, {1, 0, false, true},
     };
     for (const auto& p : pixels) {
         EXPECT_EQ(writer_marks(p.x, p.y), p.writer) << "writer (" << p.x << ", " << p.y << ")";

@@ -50,8 +50,7 @@ protected:
         CTarnwick r;
     };
 
-    template <class Pixel>
-    void expect(const std::vector<Expected_Call>& expected, const std::vector<Pixel>& source) {
+    template <class Pixel> void expect(const std::vector<Expected_Call>& expected, const std::vector<Pixel>& source) {
         tarnwick_test::expect_calls(below, expected, &rendition, source);
     }
 
@@ -73,8 +72,7 @@ TEST_F(Image_Handlers, Index8ToNextRoutesByHighlightModeAndZoltMagicColor) {
     const std::vector<std::uint8_t> image = {7, M, 8, 9, /* padding */ 0, 0};
     const std::vector<Expected_Call> runs = {{Index8, {1, 0}, {1, 0}, 1, image.data(), {{7}}},
                                              {Index8, {3, 0}, {4, 0}, 2, image.data() + 2, {{8, 9}}}};
-    const std::vector<Expected_Call> unchanged = {
-        {Index8, row_start, row_end, 6, image.data(), {{7, M, 8, 9}}}};
+    const std::vector<Expected_Call> unchanged = {{Index8, row_start, row_end, 6, image.data(), {{7, M, 8, 9}}}};
     const std::vector<Expected_Call> highlighted = {{Index8, {1, 0}, {1, 0}, 0, Scratch, {{255 - 7}}},
                                                     {Index8, {3, 0}, {4, 0}, 0, Scratch, {{8, 9}}}};
     struct Case {
@@ -127,18 +125,21 @@ TEST_F(Image_Handlers, Index8ToBufferWritesPlainOnlyForMode64) {
     // Rows 1 and 0 at x = 0 .. 3: writer pattern pixels are (1, 1) and (0, 0).
     const std::vector<std::uint8_t> image = {10, 11, 12, M, 20, 21, 22, M};
     const VT_DCI_Point start{0, 1}, end{3, 0};
-    for (std::optional<bool> zolt : zolt_values) for (std::int32_t mode : all_modes) {
-        SCOPED_TRACE(testing::Message() << "zolt " << zolt_name(zolt) << ", mode " << mode);
-        Renderer t(&below_data, zolt);
-        rendition.highlight_mode = mode;
-        const VT_Image& buffer = t.use_color_buffer(8, 3);
-        Draw_DCI_Index8_To_Buffer(&t.r, &rendition, &start, &end, 4, image.data());
-        const bool plain = mode == 64;
-        const std::vector<std::uint8_t> row1(buffer.rows[1], buffer.rows[1] + 5);
-        const std::vector<std::uint8_t> row0(buffer.rows[0], buffer.rows[0] + 5);
-        EXPECT_EQ(row1, (std::vector<std::uint8_t>{10, plain ? std::uint8_t{11} : std::uint8_t{255 - 11}, 12, 3, 3}));
-        EXPECT_EQ(row0, (std::vector<std::uint8_t>{plain ? std::uint8_t{20} : std::uint8_t{255 - 20}, 21, 22, 3, 3}));
-    }
+    for (std::optional<bool> zolt : zolt_values)
+        for (std::int32_t mode : all_modes) {
+            SCOPED_TRACE(testing::Message() << "zolt " << zolt_name(zolt) << ", mode " << mode);
+            Renderer t(&below_data, zolt);
+            rendition.highlight_mode = mode;
+            const VT_Image& buffer = t.use_color_buffer(8, 3);
+            Draw_DCI_Index8_To_Buffer(&t.r, &rendition, &start, &end, 4, image.data());
+            const bool plain = mode == 64;
+            const std::vector<std::uint8_t> row1(buffer.rows[1], buffer.rows[1] + 5);
+            const std::vector<std::uint8_t> row0(buffer.rows[0], buffer.rows[0] + 5);
+            EXPECT_EQ(row1,
+                      (std::vector<std::uint8_t>{10, plain ? std::uint8_t{11} : std::uint8_t{255 - 11}, 12, 3, 3}));
+            EXPECT_EQ(row0,
+                      (std::vector<std::uint8_t>{plain ? std::uint8_t{20} : std::uint8_t{255 - 20}, 21, 22, 3, 3}));
+        }
     EXPECT_TRUE(below.calls.empty());
 }
 
@@ -147,21 +148,21 @@ TEST_F(Image_Handlers, RGB32ToNextRoutesByHighlightMode) {
     const std::vector<VT_RGB32> image = {opaque, clear, half, half};
     const std::vector<Expected_Call> runs = {{RGB32, {1, 0}, {1, 0}, 4, image.data(), {{word(opaque)}}},
                                              {RGB32, {3, 0}, {4, 0}, 8, image.data() + 2, {{word(half), word(half)}}}};
-    const std::vector<Expected_Call> highlighted = {
-        {RGB32, {1, 0}, {1, 0}, 0, Scratch, {{word({245, 235, 225, 255})}}},
-        {RGB32, {3, 0}, {4, 0}, 0, Scratch, {{word(half), word(half)}}}};
+    const std::vector<Expected_Call> highlighted = {{RGB32, {1, 0}, {1, 0}, 0, Scratch, {{word({245, 235, 225, 255})}}},
+                                                    {RGB32, {3, 0}, {4, 0}, 0, Scratch, {{word(half), word(half)}}}};
     std::vector<std::pair<std::int32_t, const std::vector<Expected_Call>*>> cases = {{64, &runs}};
     for (std::int32_t mode : highlighted_modes) cases.push_back({mode, &highlighted});
     const VT_Packing other_packing{{9, 9, 9, 9}};
-    for (std::optional<bool> zolt : zolt_values) for (const auto& [mode, expected] : cases) {
-        SCOPED_TRACE(testing::Message() << "zolt " << zolt_name(zolt) << ", mode " << mode);
-        below.calls.clear();
-        Renderer t(&below_data, zolt);
-        rendition.highlight_mode = mode;
-        // The handler's own count and packing are not passed on.
-        Draw_DCI_RGB32_To_Next(&t.r, &rendition, &row_start, &row_end, 16, image.data(), 7, &other_packing);
-        expect(*expected, image);
-    }
+    for (std::optional<bool> zolt : zolt_values)
+        for (const auto& [mode, expected] : cases) {
+            SCOPED_TRACE(testing::Message() << "zolt " << zolt_name(zolt) << ", mode " << mode);
+            below.calls.clear();
+            Renderer t(&below_data, zolt);
+            rendition.highlight_mode = mode;
+            // The handler's own count and packing are not passed on.
+            Draw_DCI_RGB32_To_Next(&t.r, &rendition, &row_start, &row_end, 16, image.data(), 7, &other_packing);
+            expect(*expected, image);
+        }
 }
 
 TEST_F(Image_Handlers, RGB32ToBufferBlendsOnlyForMode64) {
@@ -173,19 +174,20 @@ TEST_F(Image_Handlers, RGB32ToBufferBlendsOnlyForMode64) {
     const VT_RGB32 background{100, 100, 100, 100};
     // (200 * 128 + 100 * 127) / 255 = 150, (0 + 12700) / 255 = 49, (12800 + 12700) / 255 = 100.
     const VT_RGB32 blended{150, 49, 100, 255};
-    for (std::optional<bool> zolt : zolt_values) for (std::int32_t mode : all_modes) {
-        SCOPED_TRACE(testing::Message() << "zolt " << zolt_name(zolt) << ", mode " << mode);
-        Renderer t(&below_data, zolt);
-        rendition.highlight_mode = mode;
-        const VT_Image& buffer = t.use_color_buffer(32, 100);
-        Draw_DCI_RGB32_To_Buffer(&t.r, &rendition, &start, &end, 12, image.data(), 0, nullptr);
-        const auto* row = reinterpret_cast<const VT_RGB32*>(buffer.rows[0]);
-        const bool plain = mode == 64;
-        EXPECT_EQ(word(row[0]), word(plain ? opaque : VT_RGB32{245, 235, 225, 255}));
-        EXPECT_EQ(word(row[1]), word(plain ? blended : half));
-        EXPECT_EQ(word(row[2]), word(background));
-        EXPECT_EQ(word(row[3]), word(background));
-    }
+    for (std::optional<bool> zolt : zolt_values)
+        for (std::int32_t mode : all_modes) {
+            SCOPED_TRACE(testing::Message() << "zolt " << zolt_name(zolt) << ", mode " << mode);
+            Renderer t(&below_data, zolt);
+            rendition.highlight_mode = mode;
+            const VT_Image& buffer = t.use_color_buffer(32, 100);
+            Draw_DCI_RGB32_To_Buffer(&t.r, &rendition, &start, &end, 12, image.data(), 0, nullptr);
+            const auto* row = reinterpret_cast<const VT_RGB32*>(buffer.rows[0]);
+            const bool plain = mode == 64;
+            EXPECT_EQ(word(row[0]), word(plain ? opaque : VT_RGB32{245, 235, 225, 255}));
+            EXPECT_EQ(word(row[1]), word(plain ? blended : half));
+            EXPECT_EQ(word(row[2]), word(background));
+            EXPECT_EQ(word(row[3]), word(background));
+        }
     EXPECT_TRUE(below.calls.empty());
 }
 

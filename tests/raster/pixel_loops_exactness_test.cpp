@@ -59,9 +59,9 @@ struct Row_Case {
     std::string describe() const {
         std::ostringstream out;
         out << "count " << count << ", magic " << magic << ", source at +"
-            << reinterpret_cast<std::uintptr_t>(source.row()) % 64 << ", destination at +"
-            << destination_misalignment << ", mask bit " << mask_bit << ", row word 0x" << std::hex << row_word
-            << std::dec << ", column phase " << column_phase;
+            << reinterpret_cast<std::uintptr_t>(source.row()) % 64 << ", destination at +" << destination_misalignment
+            << ", mask bit " << mask_bit << ", row word 0x" << std::hex << row_word << std::dec << ", column phase "
+            << column_phase;
         return out.str();
     }
 
@@ -83,9 +83,7 @@ struct Writer {
     void (*run)(const Pixel_Loops& loops, const Row_Case& c, std::uint8_t* dst);
 };
 
-VT_RGB32* pixels(std::uint8_t* bytes) {
-    return reinterpret_cast<VT_RGB32*>(bytes);
-}
+VT_RGB32* pixels(std::uint8_t* bytes) { return reinterpret_cast<VT_RGB32*>(bytes); }
 
 const Writer index8_writers[] = {
     {"index8_row",
@@ -100,8 +98,8 @@ const Writer index8_writers[] = {
      }},
     {"index8_row_masked_highlighted",
      [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
-         l.index8_row_masked_highlighted(c.src8(), dst, c.count, c.magic, c.row_word, c.column_phase,
-                                         c.palette.row(), c.mask.row(), c.mask_bit);
+         l.index8_row_masked_highlighted(c.src8(), dst, c.count, c.magic, c.row_word, c.column_phase, c.palette.row(),
+                                         c.mask.row(), c.mask_bit);
      }},
     {"index8_row_substitute",
      [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
@@ -110,10 +108,8 @@ const Writer index8_writers[] = {
 };
 
 const Writer rgb32_writers[] = {
-    {"rgb32_row_blend",
-     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
-         l.rgb32_row_blend(c.src32(), pixels(dst), c.count);
-     }},
+    {"rgb32_row_blend", [](const Pixel_Loops& l, const Row_Case& c,
+                           std::uint8_t* dst) { l.rgb32_row_blend(c.src32(), pixels(dst), c.count); }},
     {"rgb32_row_highlighted",
      [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
          l.rgb32_row_highlighted(c.src32(), pixels(dst), c.count, c.row_word, c.column_phase);
@@ -232,15 +228,19 @@ std::vector<std::uint8_t> scanned_row(Random_Case& random, const Scanner& scanne
         const auto index = static_cast<std::uint8_t>(magic);
         const bool magic_is_index = magic >= 0 && magic <= 255;
         for (std::size_t i = 0; i < lead && magic_is_index; ++i) {
-            if (scanner.finds_drawable) row[i] = index;
-            else if (row[i] == index) row[i] = static_cast<std::uint8_t>(index + 1);
+            if (scanner.finds_drawable)
+                row[i] = index;
+            else if (row[i] == index)
+                row[i] = static_cast<std::uint8_t>(index + 1);
         }
         return row;
     }
     auto row = random.rgb32_row(count);
     for (std::size_t i = 0; i < lead; ++i) {
-        if (scanner.finds_drawable) row[i].a = 0;
-        else if (row[i].a == 0) row[i].a = static_cast<std::uint8_t>(1 + random.below(255));
+        if (scanner.finds_drawable)
+            row[i].a = 0;
+        else if (row[i].a == 0)
+            row[i].a = static_cast<std::uint8_t>(1 + random.below(255));
     }
     std::vector<std::uint8_t> bytes(count * 4);
     if (count != 0) std::memcpy(bytes.data(), row.data(), bytes.size());
@@ -259,9 +259,8 @@ TEST_P(Pixel_Loop_Exactness, RunScanningMatchesTheScalarLoops) {
             const std::size_t got = scanner.run(level(), source.row(), count, magic);
             if (want != got) {
                 return ::testing::AssertionFailure()
-                       << scanner.name << " gives " << got << ", expected " << want << " (count " << count
-                       << ", magic " << magic << ", source at +"
-                       << reinterpret_cast<std::uintptr_t>(source.row()) % 64 << ")";
+                       << scanner.name << " gives " << got << ", expected " << want << " (count " << count << ", magic "
+                       << magic << ", source at +" << reinterpret_cast<std::uintptr_t>(source.row()) % 64 << ")";
             }
         }
         return ::testing::AssertionSuccess();
@@ -334,8 +333,8 @@ TEST_P(Alpha_Rule, EveryTripleBlendsByTheFormula) {
             if (got[i] != expected[i]) {
                 const std::size_t j = i / 4;
                 FAIL() << "alpha " << a << ", pixel " << j << ", byte " << i % 4 << ": source " << int{source[i]}
-                       << " over destination " << int{destination[i]} << " gives " << int{got[i]}
-                       << ", expected " << int{expected[i]};
+                       << " over destination " << int{destination[i]} << " gives " << int{got[i]} << ", expected "
+                       << int{expected[i]};
             }
         }
         ASSERT_TRUE(dst.canaries_intact()) << "alpha " << a;

@@ -71,7 +71,7 @@ TEST(AlphaRule, HighlightedRgb32NeverBlends) {
     Guarded_Image buffer(32, 1, 32);
     buffer.fill(4, [](std::int32_t, std::int32_t) { return pack(1, 2, 3, 4); });
     std::vector<std::uint32_t> source(32, pack(48, 32, 16, 128));
-    source[5] = pack(9, 9, 9, 0);   // transparent: left alone
+    source[5] = pack(9, 9, 9, 0);  // transparent: left alone
     source[31] = pack(9, 9, 9, 0);  // transparent on the pattern: left alone
     Writer_Rig rig(buffer.image());
     rig.draw(Writer_Rule::rgb32_highlighted, {0, 0}, {31, 0}, 0, source.data());

@@ -85,8 +85,8 @@ TEST(SizeLimits, RectanglesAtThe32BitLimitsDrawExactlyTheirVisiblePart) {
                             guarded.difference(routine, guarded.expected(routine), guarded.run(routine));
                         EXPECT_TRUE(difference.empty())
                             << rectangle.name << ", row step " << row_step << ", pattern origin (" << origin.x << ", "
-                            << origin.y << "), buffer height " << buffer_height << ", " << routine_name(routine)
-                            << ": " << difference;
+                            << origin.y << "), buffer height " << buffer_height << ", " << routine_name(routine) << ": "
+                            << difference;
                     }
                 }
             }

@@ -18,9 +18,9 @@ TEST(WriterClipping, BufferOfTheWrongDepthIsNotWrittenPastItsRows) {
         Writer_Rule writer;
         std::int32_t buffer_bits;
     };
-    for (const Case& c : {Case{Writer_Rule::rgb32, 8}, Case{Writer_Rule::rgb32_highlighted, 8},
-                          Case{Writer_Rule::rgb32, 1}, Case{Writer_Rule::index8, 32},
-                          Case{Writer_Rule::index8_highlighted, 1}}) {
+    for (const Case& c :
+         {Case{Writer_Rule::rgb32, 8}, Case{Writer_Rule::rgb32_highlighted, 8}, Case{Writer_Rule::rgb32, 1},
+          Case{Writer_Rule::index8, 32}, Case{Writer_Rule::index8_highlighted, 1}}) {
         SCOPED_TRACE(std::string(writer_name(c.writer)) + " into " + std::to_string(c.buffer_bits) + "-bit rows");
         Guarded_Image buffer(12, 9, c.buffer_bits);
         std::vector<std::uint32_t> source(12 * 9, pack(10, 20, 30, 255));

@@ -5,9 +5,7 @@
 namespace tarnwick_test {
 namespace {
 
-std::uint32_t opaque(std::uint32_t v) {
-    return v | 0xFF000000u;
-}
+std::uint32_t opaque(std::uint32_t v) { return v | 0xFF000000u; }
 
 TEST(WriterGeometry, OnePixelImageWritesOnePixel) {
     for (Writer_Rule w : Unmasked_Writers) {

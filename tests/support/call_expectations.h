@@ -39,9 +39,8 @@ void expect_calls(const std::vector<Recorded_Call>& calls, const std::vector<Exp
 
 // The same for every call `below` recorded, each made on `below` itself,
 // with `source` as the source image.
-template <class Pixel>
-void expect_calls(const Recording_Renderer& below, const std::vector<Expected_Call>& expected,
-                  const VT_Rendition* rendition, const std::vector<Pixel>& source) {
+template <class Pixel> void expect_calls(const Recording_Renderer& below, const std::vector<Expected_Call>& expected,
+                                         const VT_Rendition* rendition, const std::vector<Pixel>& source) {
     expect_calls(below.calls, expected, &below, rendition, {source.data(), source.size() * sizeof(Pixel)});
 }
 

@@ -21,10 +21,19 @@ bool same_call(const Forwarded_Call& a, const Forwarded_Call& b) {
 
 void Call_Log::begin_call(const Forwarded_Call& c) {
     const auto offset = static_cast<std::uint64_t>(c.source_offset);
-    const std::uint32_t header[Header_Words] = {
-        static_cast<std::uint32_t>(c.slot), word(c.start.x), word(c.start.y), word(c.end.x), word(c.end.y),
-        word(c.row_step), c.from_source ? 1u : 0u, word(static_cast<std::int64_t>(offset & 0xFFFFFFFFu)),
-        word(static_cast<std::int64_t>(offset >> 32)), word(c.count), c.packing, c.rows, c.width};
+    const std::uint32_t header[Header_Words] = {static_cast<std::uint32_t>(c.slot),
+                                                word(c.start.x),
+                                                word(c.start.y),
+                                                word(c.end.x),
+                                                word(c.end.y),
+                                                word(c.row_step),
+                                                c.from_source ? 1u : 0u,
+                                                word(static_cast<std::int64_t>(offset & 0xFFFFFFFFu)),
+                                                word(static_cast<std::int64_t>(offset >> 32)),
+                                                word(c.count),
+                                                c.packing,
+                                                c.rows,
+                                                c.width};
     words_.insert(words_.end(), header, header + Header_Words);
     ++calls_;
 }
@@ -46,7 +55,8 @@ std::vector<Forwarded_Call> Call_Log::calls() const {
         c.width = h[12];
         at += Header_Words;
         const std::size_t n = std::min<std::size_t>(std::size_t{c.rows} * c.width, words_.size() - at);
-        c.pixels.assign(words_.begin() + static_cast<std::ptrdiff_t>(at), words_.begin() + static_cast<std::ptrdiff_t>(at + n));
+        c.pixels.assign(words_.begin() + static_cast<std::ptrdiff_t>(at),
+                        words_.begin() + static_cast<std::ptrdiff_t>(at + n));
         at += n;
         calls.push_back(std::move(c));
     }
@@ -76,7 +86,8 @@ std::string compare_logs(const Call_Log& expected_log, const Call_Log& actual_lo
     const std::size_t n = std::min(expected.size(), actual.size());
     for (std::size_t i = 0; i < n; ++i) {
         if (!same_call(expected[i], actual[i]))
-            return "call " + std::to_string(i) + ": expected " + describe(expected[i]) + "\n  got " + describe(actual[i]);
+            return "call " + std::to_string(i) + ": expected " + describe(expected[i]) + "\n  got " +
+                   describe(actual[i]);
     }
     std::string text = std::to_string(expected.size()) + " calls expected, " + std::to_string(actual.size()) + " made";
     if (n < expected.size()) text += "; first missing: " + describe(expected[n]);

@@ -19,8 +19,8 @@ struct Forwarded_Call {
     std::int32_t row_step = 0;
     bool from_source = false;
     std::int64_t source_offset = 0;  // bytes from the image's pixels, when from_source
-    std::int32_t count = 0;          // RGB32 only
-    std::uint32_t packing = 0;       // RGB32 only: the packing's four bytes, little-endian
+    std::int32_t count = 0;  // RGB32 only
+    std::uint32_t packing = 0;  // RGB32 only: the packing's four bytes, little-endian
     std::uint32_t rows = 0;
     std::uint32_t width = 0;
     std::vector<std::uint32_t> pixels;  // rows x width values; RGB32 as little-endian words

@@ -26,9 +26,7 @@ Canary_Buffer::Canary_Buffer(std::size_t size, std::size_t misalignment)
     poison_surroundings();
 }
 
-Canary_Buffer::~Canary_Buffer() {
-    unpoison_all();
-}
+Canary_Buffer::~Canary_Buffer() { unpoison_all(); }
 
 void Canary_Buffer::fill(const void* bytes) noexcept {
     if (size_ != 0) std::memcpy(row_, bytes, size_);
@@ -59,9 +57,7 @@ void Canary_Buffer::poison_surroundings() const noexcept {
     ASAN_POISON_MEMORY_REGION(row_ + size_, static_cast<std::size_t>(end - (row_ + size_)));
 }
 
-void Canary_Buffer::unpoison_all() const noexcept {
-    ASAN_UNPOISON_MEMORY_REGION(storage_.data(), storage_.size());
-}
+void Canary_Buffer::unpoison_all() const noexcept { ASAN_UNPOISON_MEMORY_REGION(storage_.data(), storage_.size()); }
 
 std::ptrdiff_t first_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
     if (a == b) return -1;

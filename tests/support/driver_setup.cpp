@@ -3,8 +3,7 @@
 namespace tarnwick_test {
 namespace {
 
-template <class Value>
-void set_value(VT_Option_Table& table, std::u16string_view name, Value value) {
+template <class Value> void set_value(VT_Option_Table& table, std::u16string_view name, Value value) {
     VT_Option* option = table.find(name);
     if (!option) option = table.add(VT_Option(VT_String(name), VT_Option_Enum::Renderer, value));
     option->set(VT_Option_Value(value));
@@ -21,8 +20,7 @@ Palette_Colors grey_ramp() {
     return colors;
 }
 
-VT_Counted_Pointer<VT_Driver_Data> make_driver(const Palette_Colors& colors,
-                                               std::optional<std::int32_t> color_system) {
+VT_Counted_Pointer<VT_Driver_Data> make_driver(const Palette_Colors& colors, std::optional<std::int32_t> color_system) {
     VT_Counted_Pointer<VT_Driver_Data> driver(new VT_Driver_Data);
     driver->options.add(VT_Option(u"Palette", VT_Option_Enum::Renderer, static_cast<void*>(nullptr)));
     set_driver_palette(*driver, colors);
@@ -38,8 +36,6 @@ void set_driver_palette(VT_Driver_Data& driver, const Palette_Colors& colors) {
 
 void set_option(VT_Option_Table& table, std::u16string_view name, bool value) { set_value(table, name, value); }
 
-void set_option(VT_Option_Table& table, std::u16string_view name, std::int32_t value) {
-    set_value(table, name, value);
-}
+void set_option(VT_Option_Table& table, std::u16string_view name, std::int32_t value) { set_value(table, name, value); }
 
 }  // namespace tarnwick_test

@@ -17,8 +17,7 @@ Palette_Colors grey_ramp();
 
 // A driver whose "Palette" holds a palette of `colors` and, when given, whose
 // "Color System" holds that integer.
-VT_Counted_Pointer<VT_Driver_Data> make_driver(const Palette_Colors& colors,
-                                               std::optional<std::int32_t> color_system);
+VT_Counted_Pointer<VT_Driver_Data> make_driver(const Palette_Colors& colors, std::optional<std::int32_t> color_system);
 // Gives the driver's "Palette" a new palette of `colors`.
 void set_driver_palette(VT_Driver_Data& driver, const Palette_Colors& colors);
 

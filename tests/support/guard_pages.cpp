@@ -96,7 +96,7 @@ Guarded_Rows::Guarded_Rows(const Row_Layout& layout) : layout_(layout) {
     // Sizes are rounded up to powers of two so that mappings are reused
     // often; the rows sit against the guarded end either way.
     std::size_t data_pages = 0;  // per row when paged, of the one block otherwise
-    std::size_t cells = 0;       // rows the mapping has room for, when paged
+    std::size_t cells = 0;  // rows the mapping has room for, when paged
     std::size_t block = 0;
     if (paged) {
         data_pages = pages_for(layout.row_length);
@@ -155,7 +155,8 @@ std::vector<std::uint8_t> Guarded_Rows::snapshot() const {
 std::uint8_t* Guarded_Rows::in_snapshot(std::vector<std::uint8_t>& snapshot, const std::uint8_t* address) const {
     std::size_t at = 0;
     for (const Span& span : accessible_) {
-        if (address >= span.begin && address < span.begin + span.size) return snapshot.data() + at + (address - span.begin);
+        if (address >= span.begin && address < span.begin + span.size)
+            return snapshot.data() + at + (address - span.begin);
         at += span.size;
     }
     std::abort();  // not an accessible byte of this mapping

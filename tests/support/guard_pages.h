@@ -22,7 +22,7 @@ struct Row_Layout {
     std::size_t row_count = 1;
     std::size_t row_length = 1;  // bytes of a row that belong to the image
     Row_Spacing spacing = Row_Spacing::tight;
-    std::size_t padding = 0;     // padded only
+    std::size_t padding = 0;  // padded only
     Guard_Side guard = Guard_Side::after_last_byte;
 };
 

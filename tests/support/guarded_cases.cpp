@@ -34,12 +34,12 @@ Axis extreme_axis(Random_Case& random, std::int64_t extent) {
     const std::int64_t inside = between(random, -2 * extent, 2 * extent);
     const std::int64_t small = between(random, 1, 8);
     switch (random.next() % 6) {
-        case 0: return {near_min, near_min + small - 1};
-        case 1: return {near_max - small + 1, near_max};
-        case 2: return {near_min, near_max};
-        case 3: return {inside, near_max};
-        case 4: return {near_min, inside};
-        default: return {near_max, near_min};  // empty by almost 2^32
+    case 0: return {near_min, near_min + small - 1};
+    case 1: return {near_max - small + 1, near_max};
+    case 2: return {near_min, near_max};
+    case 3: return {inside, near_max};
+    case 4: return {near_min, inside};
+    default: return {near_max, near_min};  // empty by almost 2^32
     }
 }
 
@@ -53,11 +53,12 @@ Raster_Layout raster_layout(Random_Case& random) {
 }
 
 std::int32_t magic_value(Random_Case& random) {
-    if (!random.one_in(4)) return pick<std::int32_t>(random, {245, 245, 0, 255, static_cast<std::int32_t>(between(random, 0, 255))});
+    if (!random.one_in(4))
+        return pick<std::int32_t>(random, {245, 245, 0, 255, static_cast<std::int32_t>(between(random, 0, 255))});
     // Outside 0..255: matches nothing, not even an index equal to its low byte.
-    return pick<std::int32_t>(random, {-1, 256, 256 + 245, 511, -256 + 245, std::numeric_limits<std::int32_t>::min(),
-                                      std::numeric_limits<std::int32_t>::max(),
-                                      static_cast<std::int32_t>(0x100 | between(random, 0, 255))});
+    return pick<std::int32_t>(
+        random, {-1, 256, 256 + 245, 511, -256 + 245, std::numeric_limits<std::int32_t>::min(),
+                 std::numeric_limits<std::int32_t>::max(), static_cast<std::int32_t>(0x100 | between(random, 0, 255))});
 }
 
 }  // namespace
@@ -71,8 +72,10 @@ Image_Case make_image_case(std::uint64_t seed, Case_Limits limits) {
     Random_Case random(seed);
     Image_Case c;
     c.seed = seed;
-    c.buffer_width = static_cast<std::int32_t>(random.one_in(8) ? between(random, 1, 4) : between(random, 1, limits.width));
-    c.buffer_height = static_cast<std::int32_t>(random.one_in(8) ? between(random, 1, 4) : between(random, 1, limits.height));
+    c.buffer_width =
+        static_cast<std::int32_t>(random.one_in(8) ? between(random, 1, 4) : between(random, 1, limits.width));
+    c.buffer_height =
+        static_cast<std::int32_t>(random.one_in(8) ? between(random, 1, 4) : between(random, 1, limits.height));
     c.buffer_layout = raster_layout(random);
 
     if (random.one_in(4)) {
@@ -84,7 +87,7 @@ Image_Case make_image_case(std::uint64_t seed, Case_Limits limits) {
     }
     c.mask_layout = raster_layout(random);
     c.mask_fill = pick(random, {Mask_Fill::random_bits, Mask_Fill::random_bits, Mask_Fill::runs, Mask_Fill::runs,
-                               Mask_Fill::all_set, Mask_Fill::all_clear});
+                                Mask_Fill::all_set, Mask_Fill::all_clear});
     c.mask_through_select = random.one_in(2);
 
     const bool extreme = random.one_in(32);

@@ -14,8 +14,7 @@ using tarnwick::testing::Random_Case;
 
 // A value from low to high, both included.
 std::int64_t between(Random_Case& random, std::int64_t low, std::int64_t high) noexcept;
-template <class T>
-T pick(Random_Case& random, std::initializer_list<T> values) noexcept {
+template <class T> T pick(Random_Case& random, std::initializer_list<T> values) noexcept {
     return values.begin()[random.next() % values.size()];
 }
 
@@ -25,7 +24,7 @@ struct Source_Layout {
     std::size_t padding = 0;
     Guard_Side guard = Guard_Side::after_last_byte;
     bool negative_step = false;  // image rows run backwards through memory
-    bool zero_step = false;      // every image row is the same memory
+    bool zero_step = false;  // every image row is the same memory
     // A row step of any size, taken when the source holds one row only (no
     // other row is ever read): 0 for none.
     std::int32_t lone_row_step = 0;
@@ -79,8 +78,8 @@ struct Image_Case {
     bool coverable = true;
 
     Pixel_Mix pixel_mix = Pixel_Mix::leaning;
-    std::int32_t magic = 245;             // may lie outside 0..255
-    VT_DCI_Point pattern_origin{};         // of the unmasked highlighted writers
+    std::int32_t magic = 245;  // may lie outside 0..255
+    VT_DCI_Point pattern_origin{};  // of the unmasked highlighted writers
     bool as_opaque = false;
 
     std::int64_t width() const noexcept { return std::int64_t{end.x} - start.x + 1; }

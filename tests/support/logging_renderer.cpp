@@ -11,8 +11,8 @@ Logging_Renderer& logger_of(const VT_Renderer_Data* renderer) {
     return const_cast<Logging_Renderer&>(static_cast<const Logging_Renderer&>(*renderer));
 }
 
-void log_call(Logging_Renderer& r, int slot, const VT_DCI_Point& start, const VT_DCI_Point& end,
-              std::int32_t row_step, const void* pixels, std::int32_t count, const VT_Packing* packing) {
+void log_call(Logging_Renderer& r, int slot, const VT_DCI_Point& start, const VT_DCI_Point& end, std::int32_t row_step,
+              const void* pixels, std::int32_t count, const VT_Packing* packing) {
     Forwarded_Call c;
     c.slot = slot;
     c.start = start;
@@ -21,7 +21,8 @@ void log_call(Logging_Renderer& r, int slot, const VT_DCI_Point& start, const VT
     const auto p = reinterpret_cast<std::uintptr_t>(pixels);
     c.from_source = pixels == r.source_pixels || (p >= reinterpret_cast<std::uintptr_t>(r.source_begin) &&
                                                   p < reinterpret_cast<std::uintptr_t>(r.source_end));
-    if (c.from_source) c.source_offset = static_cast<std::int64_t>(p - reinterpret_cast<std::uintptr_t>(r.source_pixels));
+    if (c.from_source)
+        c.source_offset = static_cast<std::int64_t>(p - reinterpret_cast<std::uintptr_t>(r.source_pixels));
     if (slot == 97) {
         c.count = count;
         std::memcpy(&c.packing, packing->bytes, 4);

@@ -13,9 +13,7 @@ std::uint64_t split_mix(std::uint64_t& x) noexcept {
     return z ^ (z >> 31);
 }
 
-std::uint64_t rotate_left(std::uint64_t x, int k) noexcept {
-    return (x << k) | (x >> (64 - k));
-}
+std::uint64_t rotate_left(std::uint64_t x, int k) noexcept { return (x << k) | (x >> (64 - k)); }
 
 bool environment_number(const char* name, std::uint64_t& value) {
     const char* text = std::getenv(name);
@@ -57,13 +55,13 @@ std::size_t Random_Case::row_length() noexcept {
 
 std::int32_t Random_Case::magic_index() noexcept {
     switch (below(8)) {
-        case 0: return -1;
-        case 1: return 256;
-        case 2: return 0;
-        case 3: return 255;
-        case 4: return 245;
-        case 5: return static_cast<std::int32_t>(word());
-        default: return byte();
+    case 0: return -1;
+    case 1: return 256;
+    case 2: return 0;
+    case 3: return 255;
+    case 4: return 245;
+    case 5: return static_cast<std::int32_t>(word());
+    default: return byte();
     }
 }
 
@@ -76,9 +74,9 @@ std::uint32_t Random_Case::pattern_row_word() noexcept {
 
 std::uint8_t Random_Case::leaning_byte() noexcept {
     switch (below(4)) {
-        case 0: return 0;
-        case 1: return 255;
-        default: return byte();
+    case 0: return 0;
+    case 1: return 255;
+    default: return byte();
     }
 }
 

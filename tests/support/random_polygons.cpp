@@ -15,8 +15,8 @@ double random_grid_value(std::mt19937_64& random, double low, double high) {
 Contour random_polygon(std::mt19937_64& random, const Box& box, int points) {
     Contour contour;
     for (int i = 0; i < points; ++i)
-        contour.push_back({random_grid_value(random, box.left, box.right),
-                           random_grid_value(random, box.bottom, box.top)});
+        contour.push_back(
+            {random_grid_value(random, box.left, box.right), random_grid_value(random, box.bottom, box.top)});
     return contour;
 }
 
@@ -29,8 +29,8 @@ Contour random_star(std::mt19937_64& random, double cx, double cy, double inner,
         const double r = radius(random);
         // Snapped to the grid; the radii keep the polygon star-shaped around
         // the centre whatever the rounding.
-        contour.push_back({std::round((cx + r * std::cos(angle)) * 256) / 256,
-                           std::round((cy + r * std::sin(angle)) * 256) / 256});
+        contour.push_back(
+            {std::round((cx + r * std::cos(angle)) * 256) / 256, std::round((cy + r * std::sin(angle)) * 256) / 256});
     }
     return contour;
 }

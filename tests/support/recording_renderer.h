@@ -16,8 +16,8 @@ struct Recorded_Call {
     VT_DCI_Point end;
     std::int32_t row_step;
     const void* pixels;
-    std::int32_t count;      // RGB32 only
-    VT_Packing packing;      // RGB32 only
+    std::int32_t count;  // RGB32 only
+    VT_Packing packing;  // RGB32 only
     std::vector<std::vector<std::uint32_t>> rows;  // the pixels handed over, read as the device reads them
 };
 

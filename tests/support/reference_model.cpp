@@ -81,17 +81,17 @@ VT_RGB32 model_blend(VT_RGB32 d, VT_RGB32 s) noexcept {
     return {mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b), 255};
 }
 
-std::uint32_t model_pixel(Writer_Rule rule, std::uint32_t source, std::uint32_t destination, bool pattern,
-                          bool clipped, std::int32_t magic, const std::uint8_t* palette) noexcept {
+std::uint32_t model_pixel(Writer_Rule rule, std::uint32_t source, std::uint32_t destination, bool pattern, bool clipped,
+                          std::int32_t magic, const std::uint8_t* palette) noexcept {
     if (!writes_rgb32(rule)) {
         const auto v = static_cast<std::uint8_t>(source);
         if (!drawable_index8(v, magic)) return destination;
         switch (rule) {
-            case Writer_Rule::index8: return v;
-            case Writer_Rule::index8_highlighted: return pattern ? palette[v] : v;
-            case Writer_Rule::index8_masked: return clipped ? destination : v;
-            default:  // masked highlighted: a set bit maps the pixel instead of keeping it out
-                return pattern || clipped ? palette[v] : v;
+        case Writer_Rule::index8: return v;
+        case Writer_Rule::index8_highlighted: return pattern ? palette[v] : v;
+        case Writer_Rule::index8_masked: return clipped ? destination : v;
+        default:  // masked highlighted: a set bit maps the pixel instead of keeping it out
+            return pattern || clipped ? palette[v] : v;
         }
     }
     const VT_RGB32 p = unpacked(source);
@@ -176,7 +176,8 @@ void model_forward(Forward_Rule rule, const Image_Arguments& image, std::int32_t
         // The value the receiver sees for pixel i; forwarders test the
         // pattern one column to the left of the writers.
         const auto value = [&](std::int64_t i) -> std::uint32_t {
-            const bool pattern = highlighted && model_pattern_pixel(row_phase, phase(std::int64_t{image.start.x} - 1 + i));
+            const bool pattern =
+                highlighted && model_pattern_pixel(row_phase, phase(std::int64_t{image.start.x} - 1 + i));
             if (rgb32) return packed(pattern ? model_complement(rgb32_at(image, k, i)) : rgb32_at(image, k, i));
             const std::uint8_t v = index8_at(image, k, i);
             return pattern ? highlight_palette[v] : v;

@@ -75,8 +75,8 @@ void model_write(Writer_Rule rule, const Image_Arguments& image, const Writer_Se
 // little-endian (r lowest). `pattern` says whether the pixel lies on the
 // highlight pattern, `clipped` whether its mask bit is set (read by the
 // masked rules only); `palette` is the highlight palette.
-std::uint32_t model_pixel(Writer_Rule rule, std::uint32_t source, std::uint32_t destination, bool pattern,
-                          bool clipped, std::int32_t magic, const std::uint8_t* palette) noexcept;
+std::uint32_t model_pixel(Writer_Rule rule, std::uint32_t source, std::uint32_t destination, bool pattern, bool clipped,
+                          std::int32_t magic, const std::uint8_t* palette) noexcept;
 
 // The alpha rule of plain RGB32 drawing, for one pixel.
 VT_RGB32 model_blend(VT_RGB32 destination, VT_RGB32 source) noexcept;

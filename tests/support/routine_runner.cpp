@@ -22,11 +22,11 @@ Writer_Rule writer_rule(Routine routine) {
 // the rendition's contours select a mask.
 Writer_Rule unmasked_twin(Writer_Rule rule) {
     switch (rule) {
-        case Writer_Rule::index8_masked: return Writer_Rule::index8;
-        case Writer_Rule::index8_masked_highlighted: return Writer_Rule::index8_highlighted;
-        case Writer_Rule::rgb32_masked: return Writer_Rule::rgb32;
-        case Writer_Rule::rgb32_masked_highlighted: return Writer_Rule::rgb32_highlighted;
-        default: return rule;
+    case Writer_Rule::index8_masked: return Writer_Rule::index8;
+    case Writer_Rule::index8_masked_highlighted: return Writer_Rule::index8_highlighted;
+    case Writer_Rule::rgb32_masked: return Writer_Rule::rgb32;
+    case Writer_Rule::rgb32_masked_highlighted: return Writer_Rule::rgb32_highlighted;
+    default: return rule;
     }
 }
 
@@ -38,7 +38,9 @@ bool forwards_rgb32(Routine routine) {
     return routine == Routine::forward_rgb32_runs || routine == Routine::forward_rgb32_highlighted;
 }
 
-bool uses_rgb32(Routine routine) { return is_writer(routine) ? writes_rgb32(writer_rule(routine)) : forwards_rgb32(routine); }
+bool uses_rgb32(Routine routine) {
+    return is_writer(routine) ? writes_rgb32(writer_rule(routine)) : forwards_rgb32(routine);
+}
 
 // One image row's pixels: as Random_Case's rows lean, or with every
 // transparent one made drawable.
@@ -83,18 +85,18 @@ void on_fault(int signal) {
 
 const char* routine_name(Routine routine) noexcept {
     switch (routine) {
-        case Routine::write_index8: return "write_index8";
-        case Routine::write_index8_highlighted: return "write_index8_highlighted";
-        case Routine::write_index8_masked: return "write_index8_masked";
-        case Routine::write_index8_masked_highlighted: return "write_index8_masked_highlighted";
-        case Routine::write_rgb32: return "write_rgb32";
-        case Routine::write_rgb32_highlighted: return "write_rgb32_highlighted";
-        case Routine::write_rgb32_masked: return "write_rgb32_masked";
-        case Routine::write_rgb32_masked_highlighted: return "write_rgb32_masked_highlighted";
-        case Routine::forward_index8_runs: return "forward_index8_runs";
-        case Routine::forward_index8_highlighted: return "forward_index8_highlighted";
-        case Routine::forward_rgb32_runs: return "forward_rgb32_runs";
-        case Routine::forward_rgb32_highlighted: return "forward_rgb32_highlighted";
+    case Routine::write_index8: return "write_index8";
+    case Routine::write_index8_highlighted: return "write_index8_highlighted";
+    case Routine::write_index8_masked: return "write_index8_masked";
+    case Routine::write_index8_masked_highlighted: return "write_index8_masked_highlighted";
+    case Routine::write_rgb32: return "write_rgb32";
+    case Routine::write_rgb32_highlighted: return "write_rgb32_highlighted";
+    case Routine::write_rgb32_masked: return "write_rgb32_masked";
+    case Routine::write_rgb32_masked_highlighted: return "write_rgb32_masked_highlighted";
+    case Routine::forward_index8_runs: return "forward_index8_runs";
+    case Routine::forward_index8_highlighted: return "forward_index8_highlighted";
+    case Routine::forward_rgb32_runs: return "forward_rgb32_runs";
+    case Routine::forward_rgb32_highlighted: return "forward_rgb32_highlighted";
     }
     return "?";
 }
@@ -110,10 +112,9 @@ void note_running_case(std::uint64_t seed, const char* routine, const char* leve
         sigaction(SIGSEGV, &action, &previous_segv);
         sigaction(SIGBUS, &action, &previous_bus);
     });
-    const int length = std::snprintf(fault_note, sizeof fault_note,
-                                     "\n*** fault in case %llu, %s, %s loops (rerun with TARNWICK_SEED=%llu)\n",
-                                     static_cast<unsigned long long>(seed), routine, level,
-                                     static_cast<unsigned long long>(seed));
+    const int length = std::snprintf(
+        fault_note, sizeof fault_note, "\n*** fault in case %llu, %s, %s loops (rerun with TARNWICK_SEED=%llu)\n",
+        static_cast<unsigned long long>(seed), routine, level, static_cast<unsigned long long>(seed));
     fault_note_length = length < 0 ? 0 : std::min(static_cast<std::size_t>(length), sizeof fault_note - 1);
 }
 
@@ -127,8 +128,8 @@ Guarded_Case::Guarded_Case(const Image_Case& c) : case_(c) {
     const std::vector<std::uint8_t> palette = random.bytes(256);
     std::copy(palette.begin(), palette.end(), highlight_palette_);
 
-    logger_ = std::make_unique<Logging_Renderer>(nullptr, VT_Int_XY{c.buffer_width, c.buffer_height},
-                                                 VT_Color_System{1});
+    logger_ =
+        std::make_unique<Logging_Renderer>(nullptr, VT_Int_XY{c.buffer_width, c.buffer_height}, VT_Color_System{1});
     VT_Renderer_Data* below = logger_.get();
     renderer_ = new CTarnwick(&below);
     renderer_->magic_color = c.magic;
@@ -172,10 +173,10 @@ void Guarded_Case::make_mask(Random_Case& random) {
     for (std::size_t j = 0; j < rows; ++j) {
         std::vector<std::uint8_t> bytes;
         switch (case_.mask_fill) {
-            case Mask_Fill::random_bits: bytes = random.bytes(row_length); break;
-            case Mask_Fill::all_set: bytes.assign(row_length, 0xFF); break;
-            case Mask_Fill::all_clear: bytes.assign(row_length, 0x00); break;
-            case Mask_Fill::runs: bytes = random.mask_bytes(row_length); break;
+        case Mask_Fill::random_bits: bytes = random.bytes(row_length); break;
+        case Mask_Fill::all_set: bytes.assign(row_length, 0xFF); break;
+        case Mask_Fill::all_clear: bytes.assign(row_length, 0x00); break;
+        case Mask_Fill::runs: bytes = random.mask_bytes(row_length); break;
         }
         std::copy(bytes.begin(), bytes.end(), mask_.memory->row(j));
     }
@@ -214,8 +215,8 @@ void Guarded_Case::make_source(Source& source, int pixel_bytes, Random_Case& ran
     // Image row k0 is the first row held: the lowest address with a
     // positive step, the highest with a negative one.
     const std::uint8_t* first = source.memory->row(case_.source.negative_step && !zero ? rows - 1 : 0);
-    const auto address = reinterpret_cast<std::uintptr_t>(first) -
-                         static_cast<std::uintptr_t>(k0 * step + i0 * pixel_bytes);
+    const auto address =
+        reinterpret_cast<std::uintptr_t>(first) - static_cast<std::uintptr_t>(k0 * step + i0 * pixel_bytes);
     source.image.pixels = reinterpret_cast<const void*>(address);
     const auto n = static_cast<std::size_t>(i1 - i0);
     for (std::size_t j = 0; j < rows; ++j) {
@@ -269,11 +270,11 @@ Routine_Outcome Guarded_Case::run(Routine routine) {
     logger_->set_source(source.image.pixels, source.memory ? source.memory->mapping_begin() : nullptr,
                         source.memory ? source.memory->mapping_end() : nullptr);
     switch (routine) {
-        case Routine::forward_index8_runs: r.forward_index8_runs(plain, start, end, step, index8); break;
-        case Routine::forward_index8_highlighted: r.forward_index8_highlighted(plain, start, end, step, index8); break;
-        case Routine::forward_rgb32_runs: r.forward_rgb32_runs(plain, start, end, step, rgb32); break;
-        case Routine::forward_rgb32_highlighted: r.forward_rgb32_highlighted(plain, start, end, step, rgb32); break;
-        default: break;
+    case Routine::forward_index8_runs: r.forward_index8_runs(plain, start, end, step, index8); break;
+    case Routine::forward_index8_highlighted: r.forward_index8_highlighted(plain, start, end, step, index8); break;
+    case Routine::forward_rgb32_runs: r.forward_rgb32_runs(plain, start, end, step, rgb32); break;
+    case Routine::forward_rgb32_highlighted: r.forward_rgb32_highlighted(plain, start, end, step, rgb32); break;
+    default: break;
     }
     outcome.calls = std::move(logger_->log);
     logger_->log.clear();
@@ -296,8 +297,8 @@ Routine_Outcome Guarded_Case::expected(Routine routine) const {
     for (std::int32_t y = 0; y < buffer.view->height; ++y)
         target.rows.push_back(buffer.memory->in_snapshot(outcome.buffer, buffer.view->rows[y]));
     const std::int64_t pixel_bits = writes_rgb32(rule) ? 32 : 8;
-    target.columns = std::min<std::int64_t>(buffer.view->width,
-                                            std::int64_t{buffer.view->width} * buffer.view->bits_per_pixel / pixel_bits);
+    target.columns = std::min<std::int64_t>(
+        buffer.view->width, std::int64_t{buffer.view->width} * buffer.view->bits_per_pixel / pixel_bits);
     Model_Mask mask;
     for (std::int32_t y = 0; y < mask_.view->height; ++y) mask.rows.push_back(mask_.view->rows[y]);
     mask.width = mask_.view->width;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "raster/pixel_loops.h"
 #include "support/guard_pages.h"
 #include "support/guarded_cases.h"
 #include "support/logging_renderer.h"
 #include "support/reference_model.h"
-#include "raster/pixel_loops.h"
 
 class CTarnwick;
 
@@ -34,10 +34,12 @@ enum class Routine {
 };
 
 inline constexpr std::array<Routine, 12> All_Routines{
-    Routine::write_index8,        Routine::write_index8_highlighted,   Routine::write_index8_masked,
-    Routine::write_index8_masked_highlighted, Routine::write_rgb32,   Routine::write_rgb32_highlighted,
-    Routine::write_rgb32_masked,  Routine::write_rgb32_masked_highlighted, Routine::forward_index8_runs,
-    Routine::forward_index8_highlighted, Routine::forward_rgb32_runs,  Routine::forward_rgb32_highlighted,
+    Routine::write_index8,        Routine::write_index8_highlighted,
+    Routine::write_index8_masked, Routine::write_index8_masked_highlighted,
+    Routine::write_rgb32,         Routine::write_rgb32_highlighted,
+    Routine::write_rgb32_masked,  Routine::write_rgb32_masked_highlighted,
+    Routine::forward_index8_runs, Routine::forward_index8_highlighted,
+    Routine::forward_rgb32_runs,  Routine::forward_rgb32_highlighted,
 };
 
 const char* routine_name(Routine routine) noexcept;
@@ -102,7 +104,7 @@ private:
     Source rgb32_source_;
     std::uint8_t highlight_palette_[256];
     VT_Counted_Pointer<VT_Contour_Data> contours_;
-    VT_Rendition plain_rendition_;   // no clip contours
+    VT_Rendition plain_rendition_;  // no clip contours
     VT_Rendition masked_rendition_;  // the contours of the mask at the head of the cache
     std::unique_ptr<Logging_Renderer> logger_;
     CTarnwick* renderer_ = nullptr;

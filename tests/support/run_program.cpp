@@ -67,8 +67,7 @@ Program_Result run_program(const std::string& program, const std::vector<std::st
     if (spawned != 0) throw std::runtime_error("cannot start " + program);
 
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-    }
+    while (waitpid(child, &status, 0) < 0) {}
     Program_Result result;
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.standard_output = output.contents();

@@ -11,8 +11,7 @@ namespace tarnwick::testing {
 // Runs check(random) -> ::testing::AssertionResult for every seed of
 // case_range(full), each with its own Random_Case, and stops at the first
 // failing case with its seed in the message.
-template <class Check>
-void run_seeded_cases(std::uint64_t full, const Check& check) {
+template <class Check> void run_seeded_cases(std::uint64_t full, const Check& check) {
     const Case_Range range = case_range(full);
     for (std::uint64_t seed = range.first; seed < range.first + range.count; ++seed) {
         Random_Case random(seed);

@@ -24,8 +24,7 @@ public:
 
 // A distinct made-up value for argument `position` of a call: integers
 // 1000 + position, pointers to distinct (never dereferenced) addresses.
-template <class T>
-T sample_argument(std::size_t position) {
+template <class T> T sample_argument(std::size_t position) {
     alignas(16) static unsigned char storage[16 * 16];
     if constexpr (std::is_pointer_v<T>) {
         return static_cast<T>(static_cast<const void*>(storage + 16 * position));
@@ -34,11 +33,9 @@ T sample_argument(std::size_t position) {
     }
 }
 
-template <int Index, class Signature = VT_Action_Type<Index>>
-struct Slot_Recorder;
+template <int Index, class Signature = VT_Action_Type<Index>> struct Slot_Recorder;
 
-template <int Index, class... Arguments>
-struct Slot_Recorder<Index, void (*)(const VT_Renderer_Data*, Arguments...)> {
+template <int Index, class... Arguments> struct Slot_Recorder<Index, void (*)(const VT_Renderer_Data*, Arguments...)> {
     using Argument_Tuple = std::tuple<Arguments...>;
 
     static inline const VT_Renderer_Data* renderer = nullptr;
@@ -59,8 +56,7 @@ struct Slot_Recorder<Index, void (*)(const VT_Renderer_Data*, Arguments...)> {
     static Argument_Tuple sample_arguments() { return samples(std::index_sequence_for<Arguments...>{}); }
 
 private:
-    template <std::size_t... Position>
-    static Argument_Tuple samples(std::index_sequence<Position...>) {
+    template <std::size_t... Position> static Argument_Tuple samples(std::index_sequence<Position...>) {
         return Argument_Tuple(sample_argument<Arguments>(Position)...);
     }
 };

@@ -29,8 +29,7 @@ inline bool contour_counts(const std::vector<VT_Contour_Point>& contour) {
 // (an edge covers y in [lower end, upper end)). `cross` is the cross
 // product (b - a) x (p - a), positive when p lies left of the edge. Long
 // double keeps the products of any two finite doubles finite on x86-64.
-template <class Visit>
-void for_each_crossing_edge(const VT_Contour_Data& data, double px, double py, Visit visit) {
+template <class Visit> void for_each_crossing_edge(const VT_Contour_Data& data, double px, double py, Visit visit) {
     for (const auto& contour : data.contours) {
         if (!contour_counts(contour)) continue;
         const std::size_t n = contour.size();
@@ -86,9 +85,8 @@ struct Mask_Comparison {
 
 // Compares a 1-bit raster whose pixel (i, j) is device pixel (origin_x + i,
 // origin_y + j) with the rule: bit clear inside, set outside.
-inline Mask_Comparison compare_with_winding_rule(const VT_Image& raster, std::int32_t origin_x,
-                                                 std::int32_t origin_y, const VT_Contour_Data* data,
-                                                 double relative_tolerance) {
+inline Mask_Comparison compare_with_winding_rule(const VT_Image& raster, std::int32_t origin_x, std::int32_t origin_y,
+                                                 const VT_Contour_Data* data, double relative_tolerance) {
     Mask_Comparison result;
     for (std::int32_t j = 0; j < raster.height; ++j) {
         const double py = static_cast<double>(origin_y) + j + 0.5;

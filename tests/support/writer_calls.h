@@ -16,22 +16,22 @@ inline void call_writer(CTarnwick& r, Writer_Rule rule, const VT_Rendition* rend
     const auto* index8 = static_cast<const std::uint8_t*>(pixels);
     const auto* rgb32 = static_cast<const VT_RGB32*>(pixels);
     switch (rule) {
-        case Writer_Rule::index8: r.write_index8(rendition, start, end, row_step, index8); break;
-        case Writer_Rule::index8_highlighted:
-            r.write_index8_highlighted(rendition, start, end, row_step, index8, origin);
-            break;
-        case Writer_Rule::index8_masked: r.write_index8_masked(rendition, start, end, row_step, index8); break;
-        case Writer_Rule::index8_masked_highlighted:
-            r.write_index8_masked_highlighted(rendition, start, end, row_step, index8, origin);
-            break;
-        case Writer_Rule::rgb32: r.write_rgb32(rendition, start, end, row_step, rgb32); break;
-        case Writer_Rule::rgb32_highlighted:
-            r.write_rgb32_highlighted(rendition, start, end, row_step, rgb32, origin);
-            break;
-        case Writer_Rule::rgb32_masked: r.write_rgb32_masked(rendition, start, end, row_step, rgb32); break;
-        case Writer_Rule::rgb32_masked_highlighted:
-            r.write_rgb32_masked_highlighted(rendition, start, end, row_step, rgb32, origin);
-            break;
+    case Writer_Rule::index8: r.write_index8(rendition, start, end, row_step, index8); break;
+    case Writer_Rule::index8_highlighted:
+        r.write_index8_highlighted(rendition, start, end, row_step, index8, origin);
+        break;
+    case Writer_Rule::index8_masked: r.write_index8_masked(rendition, start, end, row_step, index8); break;
+    case Writer_Rule::index8_masked_highlighted:
+        r.write_index8_masked_highlighted(rendition, start, end, row_step, index8, origin);
+        break;
+    case Writer_Rule::rgb32: r.write_rgb32(rendition, start, end, row_step, rgb32); break;
+    case Writer_Rule::rgb32_highlighted:
+        r.write_rgb32_highlighted(rendition, start, end, row_step, rgb32, origin);
+        break;
+    case Writer_Rule::rgb32_masked: r.write_rgb32_masked(rendition, start, end, row_step, rgb32); break;
+    case Writer_Rule::rgb32_masked_highlighted:
+        r.write_rgb32_masked_highlighted(rendition, start, end, row_step, rgb32, origin);
+        break;
     }
 }
 

@@ -19,7 +19,7 @@ struct Clip_Case {
     VT_DCI_Point start;
     VT_DCI_Point end;
     bool zero_step = false;  // every image row is the first
-    bool far = false;        // the visible columns lie more than 2^31 pixels into the rows
+    bool far = false;  // the visible columns lie more than 2^31 pixels into the rows
 };
 
 // Image rectangles against a 12 x 9 buffer; most are 7 x 5 pixels.
@@ -62,7 +62,7 @@ inline bool clip_mask_bit(std::int64_t x, std::int64_t y) {
 }
 inline std::uint32_t clip_buffer_pixel(Writer_Rule w, std::int64_t x, std::int64_t y) {
     return writes_rgb32(w) ? test_rgb32(static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y), 9)
-                       : scramble(static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y), 7) & 255u;
+                           : scramble(static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y), 7) & 255u;
 }
 
 // The source of a clip case: only the pixels that can reach the small buffer

@@ -23,20 +23,18 @@
 
 namespace tarnwick_test {
 
-inline int pixel_bytes(Writer_Rule w) {
-    return writes_rgb32(w) ? 4 : 1;
-}
+inline int pixel_bytes(Writer_Rule w) { return writes_rgb32(w) ? 4 : 1; }
 
 inline const char* writer_name(Writer_Rule w) {
     switch (w) {
-        case Writer_Rule::index8: return "index8";
-        case Writer_Rule::index8_highlighted: return "index8_highlighted";
-        case Writer_Rule::index8_masked: return "index8_masked";
-        case Writer_Rule::index8_masked_highlighted: return "index8_masked_highlighted";
-        case Writer_Rule::rgb32: return "rgb32";
-        case Writer_Rule::rgb32_highlighted: return "rgb32_highlighted";
-        case Writer_Rule::rgb32_masked: return "rgb32_masked";
-        case Writer_Rule::rgb32_masked_highlighted: return "rgb32_masked_highlighted";
+    case Writer_Rule::index8: return "index8";
+    case Writer_Rule::index8_highlighted: return "index8_highlighted";
+    case Writer_Rule::index8_masked: return "index8_masked";
+    case Writer_Rule::index8_masked_highlighted: return "index8_masked_highlighted";
+    case Writer_Rule::rgb32: return "rgb32";
+    case Writer_Rule::rgb32_highlighted: return "rgb32_highlighted";
+    case Writer_Rule::rgb32_masked: return "rgb32_masked";
+    case Writer_Rule::rgb32_masked_highlighted: return "rgb32_masked_highlighted";
     }
     return "?";
 }
@@ -53,16 +51,12 @@ inline constexpr Writer_Rule Masked_Writers[] = {Writer_Rule::index8_masked, Wri
 inline std::uint32_t pack(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t alpha) {
     return std::uint32_t{b0} | std::uint32_t{b1} << 8 | std::uint32_t{b2} << 16 | std::uint32_t{alpha} << 24;
 }
-inline std::uint32_t pack(VT_RGB32 p) {
-    return pack(p.r, p.g, p.b, p.a);
-}
+inline std::uint32_t pack(VT_RGB32 p) { return pack(p.r, p.g, p.b, p.a); }
 inline VT_RGB32 unpack(std::uint32_t v) {
     return VT_RGB32{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
                     static_cast<std::uint8_t>(v >> 24)};
 }
-inline std::uint8_t byte_of(std::uint32_t v, int k) {
-    return static_cast<std::uint8_t>(v >> (8 * k));
-}
+inline std::uint8_t byte_of(std::uint32_t v, int k) { return static_cast<std::uint8_t>(v >> (8 * k)); }
 
 // Deterministic scrambled values for test content.
 inline std::uint32_t scramble(std::uint64_t a, std::uint64_t b = 0, std::uint64_t c = 0) {
@@ -108,9 +102,7 @@ inline bool on_pattern(VT_DCI_Point origin, std::int64_t i, std::int64_t k) {
 
 // The highlight palette the tests give the renderer: every index maps
 // elsewhere, so a palette store shows.
-inline std::uint8_t test_palette_entry(int v) {
-    return static_cast<std::uint8_t>(v ^ 0xA3);
-}
+inline std::uint8_t test_palette_entry(int v) { return static_cast<std::uint8_t>(v ^ 0xA3); }
 inline const std::uint8_t* test_palette() {
     static const auto table = [] {
         std::array<std::uint8_t, 256> t{};

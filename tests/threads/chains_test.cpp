@@ -102,7 +102,8 @@ std::vector<std::uint8_t> run_chain(VX_Renderer_Function entry, const Shared_Inp
         const auto& pool = rgb32 ? inputs.rgb32_images : inputs.index8_images;
         const VT_Shared_Image image = pool[random.next() % pool.size()];  // a counted reference of this thread
         VT_Rendition rendition;
-        if (!random.one_in(3)) rendition.clip_contours = VT_Contour_Set(inputs.contours[random.next() % inputs.contours.size()].get());
+        if (!random.one_in(3))
+            rendition.clip_contours = VT_Contour_Set(inputs.contours[random.next() % inputs.contours.size()].get());
         if (random.one_in(3)) rendition.highlight_mode = 0;
         const VT_DCI_Point start{static_cast<std::int32_t>(random.below(Window_Width + 9)) - 8,
                                  static_cast<std::int32_t>(random.below(Window_Height + 9))};
@@ -112,10 +113,9 @@ std::vector<std::uint8_t> run_chain(VX_Renderer_Function entry, const Shared_Inp
         if (rgb32) {
             const VT_Packing packing{{3, 0, 1, 2}};
             const Action_Slot& slot = renderer->actions[VT_Action::Draw_DCI_RGB32_Image];
-            vt_slot_function<VT_Action::Draw_DCI_RGB32_Image>(slot)(slot.renderer, &rendition, &start, &end,
-                                                                    image->row_bytes,
-                                                                    reinterpret_cast<const VT_RGB32*>(first_row), 256,
-                                                                    &packing);
+            vt_slot_function<VT_Action::Draw_DCI_RGB32_Image>(slot)(
+                slot.renderer, &rendition, &start, &end, image->row_bytes, reinterpret_cast<const VT_RGB32*>(first_row),
+                256, &packing);
         } else {
             const Action_Slot& slot = renderer->actions[VT_Action::Draw_DCI_Index8_Image];
             vt_slot_function<VT_Action::Draw_DCI_Index8_Image>(slot)(slot.renderer, &rendition, &start, &end,
@@ -124,7 +124,8 @@ std::vector<std::uint8_t> run_chain(VX_Renderer_Function entry, const Shared_Inp
     }
     const VT_Image& buffer = device->buffer();
     std::vector<std::uint8_t> result;
-    for (std::int32_t y = 0; y < buffer.height; ++y) result.insert(result.end(), buffer.rows[y], buffer.rows[y] + buffer.row_bytes);
+    for (std::int32_t y = 0; y < buffer.height; ++y)
+        result.insert(result.end(), buffer.rows[y], buffer.rows[y] + buffer.row_bytes);
     return result;
 }
 
@@ -140,14 +141,16 @@ TEST(Threads, IndependentChainsDrawAtOnceAsTheyDrawAlone) {
         alone.push_back(run_chain(entry, inputs, chain));
         ASSERT_FALSE(alone.back().empty());
         // The device's buffer starts zeroed; the chain must have drawn into it.
-        EXPECT_NE(std::count(alone.back().begin(), alone.back().end(), 0), static_cast<std::ptrdiff_t>(alone.back().size()))
+        EXPECT_NE(std::count(alone.back().begin(), alone.back().end(), 0),
+                  static_cast<std::ptrdiff_t>(alone.back().size()))
             << "chain " << chain << " drew nothing";
     }
     for (int round = 0; round < 3; ++round) {
         std::vector<std::vector<std::uint8_t>> together(Chains);
         std::vector<std::thread> threads;
         for (int chain = 0; chain < Chains; ++chain)
-            threads.emplace_back([&, chain] { together[static_cast<std::size_t>(chain)] = run_chain(entry, inputs, chain); });
+            threads.emplace_back(
+                [&, chain] { together[static_cast<std::size_t>(chain)] = run_chain(entry, inputs, chain); });
         for (std::thread& thread : threads) thread.join();
         for (int chain = 0; chain < Chains; ++chain)
             EXPECT_TRUE(together[static_cast<std::size_t>(chain)] == alone[static_cast<std::size_t>(chain)])

@@ -16,7 +16,7 @@ struct Png_File {
     std::uint32_t height = 0;
     int bit_depth = 0;
     int color_type = 0;
-    int palette_entries = 0;              // PLTE entries, 0 without PLTE
+    int palette_entries = 0;  // PLTE entries, 0 without PLTE
     std::vector<std::array<std::uint8_t, 3>> palette;
     bool has_transparency_chunk = false;  // tRNS
     std::vector<std::vector<std::uint8_t>> rows;  // top row first, as stored

@@ -64,10 +64,9 @@ TEST(Scene_Reader, gives_the_built_in_palette_without_one) {
         int index;
         VT_RGB32 color;
     } entries[] = {
-        {0, {0, 0, 0, 255}},       {1, {0, 0, 51, 255}},      {6, {0, 51, 0, 255}},
-        {36, {51, 0, 0, 255}},     {180, {255, 0, 0, 255}},   {215, {255, 255, 255, 255}},
-        {216, {0, 0, 0, 255}},     {217, {6, 6, 6, 255}},     {235, {124, 124, 124, 255}},
-        {245, {189, 189, 189, 255}}, {255, {255, 255, 255, 255}},
+        {0, {0, 0, 0, 255}},         {1, {0, 0, 51, 255}},        {6, {0, 51, 0, 255}},        {36, {51, 0, 0, 255}},
+        {180, {255, 0, 0, 255}},     {215, {255, 255, 255, 255}}, {216, {0, 0, 0, 255}},       {217, {6, 6, 6, 255}},
+        {235, {124, 124, 124, 255}}, {245, {189, 189, 189, 255}}, {255, {255, 255, 255, 255}},
     };
     for (const auto& entry : entries)
         EXPECT_TRUE(same_color(scene.palette[entry.index], entry.color)) << "entry " << entry.index;
@@ -80,7 +79,8 @@ TEST(Scene_Reader, reads_every_key_of_a_scene) {
         "options": {"Magic Color": -2147483648, "Use Mask": true, "Intercept Textures": false,
                     "As Opaque": true, "ZOLT Magic color": false},
         "clips": {"two": [[[0, 0], [1.5, 0], [0, 2e1]], [[5, 5], [6, 5], [6, 6], [5, 6]]], "none": []},
-        "palette": )" + palette + "}";
+        "palette": )" + palette +
+                             "}";
     Scene scene;
     ASSERT_FALSE(vexa_draw::read_scene(text, scene));
     EXPECT_EQ(scene.width, 16384);
@@ -222,82 +222,74 @@ TEST_P(Scene_Reader_Rejects, a_bad_scene_naming_the_place) {
 INSTANTIATE_TEST_SUITE_P(
     Malformed_JSON, Scene_Reader_Rejects,
     ::testing::Values(Bad_Scene{"", "(top level)", "malformed JSON at line 1, column 1"},
-                      Bad_Scene{"{\"window\": [1, 1],\n \"draws\": [}", "draws[0]", "malformed JSON at line 2, column 12"},
+                      Bad_Scene{"{\"window\": [1, 1],\n \"draws\": [}", "draws[0]",
+                                "malformed JSON at line 2, column 12"},
                       Bad_Scene{R"({"window": [1, 1]} [])", "(top level)", "expected end of input"},
                       Bad_Scene{R"({"window": [1, tru]})", "window[1]", "malformed JSON"},
                       Bad_Scene{"{\"window\": [1, 1], \"clips\": {\"\xff\": []}}", "clips", "malformed JSON"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Missing_Or_Ill_Typed, Scene_Reader_Rejects,
-    ::testing::Values(Bad_Scene{R"([])", "(top level)", "a scene is a JSON object, found an array"},
-                      Bad_Scene{R"("scene")", "(top level)", "a scene is a JSON object"},
-                      Bad_Scene{R"({"draws": []})", "window", "missing"},
-                      Bad_Scene{R"({"window": [1]})", "window", "expected [W, H], found 1 value"},
-                      Bad_Scene{R"({"window": [1, "2"]})", "window[1]", "found the string \"2\""},
-                      Bad_Scene{R"({"window": {"w": 1}})", "window", "expected [W, H], found an object"},
-                      Bad_Scene{R"({"window": [1, 1.5]})", "window[1]", "found 1.5"},
-                      Bad_Scene{R"({"window": [1, 1], "color_buffer": 1})", "color_buffer", "true or false"},
-                      Bad_Scene{R"({"window": [1, 1], "clear": [1, 2, 3]})", "clear", "[r, g, b, a]"},
-                      Bad_Scene{R"({"window": [1, 1], "clear": 3})", "clear", "not an index"},
-                      Bad_Scene{R"({"window": [1, 1], "color_system": "indexed", "clear": [1, 2, 3, 4]})", "clear",
-                                "not a colour"},
-                      Bad_Scene{R"({"window": [1, 1], "options": {"Use Mask": "yes"}})", "options[\"Use Mask\"]",
-                                "true or false"},
-                      Bad_Scene{R"({"window": [1, 1], "options": {"Magic Color": true}})",
-                                "options[\"Magic Color\"]", "a 32-bit integer"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": {}})", "draws", "a list of draws"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [[]]})", "draws[0]", "a draw, an object"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{}]})", "draws[0]", "\"index8\", \"rgb32\" or"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{"index8": [[1]]}]})", "draws[0].at", "missing"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0], "index8": []}]})", "draws[0].at",
-                                "expected [x, y]"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [1]}]})",
-                                "draws[0].index8[0]", "a row"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "rgb32": [[[1, 2, 3, 4], 5]]}]})",
-                                "draws[0].rgb32[0][1]", "a pixel [r, g, b, a]"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "rgb32": [[[1, 2, 3]]]}]})",
-                                "draws[0].rgb32[0][0]", "found 3 values"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[[1]]]}]})",
-                                "draws[0].index8[0][0]", "an integer 0..255, found an array"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "clip": 3}]})",
-                                "draws[0].clip", "the name of a clip"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{"establish": []}]})", "draws[0].establish",
-                                "an object of options"},
-                      Bad_Scene{R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0]]]}})", "clips.c[0]",
-                                "at least 3 points, found 2"},
-                      Bad_Scene{R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1]]]}})", "clips.c[0][2]",
-                                "expected [x, y]"},
-                      Bad_Scene{R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1, null]]]}})",
-                                "clips.c[0][2][1]", "a number, found null"}));
+    ::testing::Values(
+        Bad_Scene{R"([])", "(top level)", "a scene is a JSON object, found an array"},
+        Bad_Scene{R"("scene")", "(top level)", "a scene is a JSON object"},
+        Bad_Scene{R"({"draws": []})", "window", "missing"},
+        Bad_Scene{R"({"window": [1]})", "window", "expected [W, H], found 1 value"},
+        Bad_Scene{R"({"window": [1, "2"]})", "window[1]", "found the string \"2\""},
+        Bad_Scene{R"({"window": {"w": 1}})", "window", "expected [W, H], found an object"},
+        Bad_Scene{R"({"window": [1, 1.5]})", "window[1]", "found 1.5"},
+        Bad_Scene{R"({"window": [1, 1], "color_buffer": 1})", "color_buffer", "true or false"},
+        Bad_Scene{R"({"window": [1, 1], "clear": [1, 2, 3]})", "clear", "[r, g, b, a]"},
+        Bad_Scene{R"({"window": [1, 1], "clear": 3})", "clear", "not an index"},
+        Bad_Scene{R"({"window": [1, 1], "color_system": "indexed", "clear": [1, 2, 3, 4]})", "clear", "not a colour"},
+        Bad_Scene{R"({"window": [1, 1], "options": {"Use Mask": "yes"}})", "options[\"Use Mask\"]", "true or false"},
+        Bad_Scene{R"({"window": [1, 1], "options": {"Magic Color": true}})", "options[\"Magic Color\"]",
+                  "a 32-bit integer"},
+        Bad_Scene{R"({"window": [1, 1], "draws": {}})", "draws", "a list of draws"},
+        Bad_Scene{R"({"window": [1, 1], "draws": [[]]})", "draws[0]", "a draw, an object"},
+        Bad_Scene{R"({"window": [1, 1], "draws": [{}]})", "draws[0]", "\"index8\", \"rgb32\" or"},
+        Bad_Scene{R"({"window": [1, 1], "draws": [{"index8": [[1]]}]})", "draws[0].at", "missing"},
+        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0], "index8": []}]})", "draws[0].at", "expected [x, y]"},
+        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [1]}]})", "draws[0].index8[0]", "a row"},
+        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "rgb32": [[[1, 2, 3, 4], 5]]}]})",
+                  "draws[0].rgb32[0][1]", "a pixel [r, g, b, a]"},
+        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "rgb32": [[[1, 2, 3]]]}]})", "draws[0].rgb32[0][0]",
+                  "found 3 values"},
+        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[[1]]]}]})", "draws[0].index8[0][0]",
+                  "an integer 0..255, found an array"},
+        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "clip": 3}]})", "draws[0].clip",
+                  "the name of a clip"},
+        Bad_Scene{R"({"window": [1, 1], "draws": [{"establish": []}]})", "draws[0].establish", "an object of options"},
+        Bad_Scene{R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0]]]}})", "clips.c[0]",
+                  "at least 3 points, found 2"},
+        Bad_Scene{R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1]]]}})", "clips.c[0][2]", "expected [x, y]"},
+        Bad_Scene{R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1, null]]]}})", "clips.c[0][2][1]",
+                  "a number, found null"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Unknown_Key, Scene_Reader_Rejects,
-    ::testing::Values(Bad_Scene{R"({"window": [1, 1], "Window": [1, 1]})", "Window", "unknown key"},
-                      Bad_Scene{R"({"window": [1, 1], "window": [1, 1]})", "window", "given twice"},
-                      Bad_Scene{R"({"window": [1, 1], "options": {"Mask Cache": 1}})", "options[\"Mask Cache\"]",
-                                "unknown key"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "colour": 1}]})",
-                                "draws[0].colour", "unknown key"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{"index8": [], "rgb32": []}]})", "draws[0].rgb32",
-                                "only one of"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{"establish": {}, "at": [0, 0]}]})", "draws[0].at",
-                                "no other key"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{"clip": "c", "establish": {}}]})",
-                                "draws[0].establish", "no other key"},
-                      Bad_Scene{R"({"window": [1, 1], "clips": {"c": [], "c": []}})", "clips.c", "second clip"},
-                      Bad_Scene{R"({"window": [1, 1], "a key with spaces": 1})", "[\"a key with spaces\"]",
-                                "unknown key"}));
+    ::testing::Values(
+        Bad_Scene{R"({"window": [1, 1], "Window": [1, 1]})", "Window", "unknown key"},
+        Bad_Scene{R"({"window": [1, 1], "window": [1, 1]})", "window", "given twice"},
+        Bad_Scene{R"({"window": [1, 1], "options": {"Mask Cache": 1}})", "options[\"Mask Cache\"]", "unknown key"},
+        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "colour": 1}]})", "draws[0].colour",
+                  "unknown key"},
+        Bad_Scene{R"({"window": [1, 1], "draws": [{"index8": [], "rgb32": []}]})", "draws[0].rgb32", "only one of"},
+        Bad_Scene{R"({"window": [1, 1], "draws": [{"establish": {}, "at": [0, 0]}]})", "draws[0].at", "no other key"},
+        Bad_Scene{R"({"window": [1, 1], "draws": [{"clip": "c", "establish": {}}]})", "draws[0].establish",
+                  "no other key"},
+        Bad_Scene{R"({"window": [1, 1], "clips": {"c": [], "c": []}})", "clips.c", "second clip"},
+        Bad_Scene{R"({"window": [1, 1], "a key with spaces": 1})", "[\"a key with spaces\"]", "unknown key"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Unequal_Rows, Scene_Reader_Rejects,
-    ::testing::Values(
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"establish": {}}, {"establish": {}}, {"establish": {}},
+    ::testing::Values(Bad_Scene{R"({"window": [1, 1], "draws": [{"establish": {}}, {"establish": {}}, {"establish": {}},
                   {"at": [0, 0], "rgb32": [[[1, 2, 3, 4]], [[1, 2, 3, 4]], []]}]})",
-                  "draws[3].rgb32[2]", "this row has 0 pixels, but row 0 has 1"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[1, 2], [3, 4, 5]]}]})",
-                  "draws[0].index8[1][2]", "longer than row 0"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[], [1]]}]})", "draws[0].index8[1][0]",
-                  "longer than row 0, which has 0 pixels"}));
+                                "draws[3].rgb32[2]", "this row has 0 pixels, but row 0 has 1"},
+                      Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[1, 2], [3, 4, 5]]}]})",
+                                "draws[0].index8[1][2]", "longer than row 0"},
+                      Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[], [1]]}]})",
+                                "draws[0].index8[1][0]", "longer than row 0, which has 0 pixels"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Out_Of_Range, Scene_Reader_Rejects,
@@ -315,28 +307,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "draws[0].rgb32[0][0][3]", "out of range 0..255"},
         Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [-2147483649, 0], "index8": []}]})", "draws[0].at[0]",
                   "out of range"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 18446744073709551615], "index8": []}]})",
-                  "draws[0].at[1]", "18446744073709551615 is out of range"},
+        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 18446744073709551615], "index8": []}]})", "draws[0].at[1]",
+                  "18446744073709551615 is out of range"},
         Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "highlight_mode": 1e2, "index8": []}]})",
                   "draws[0].highlight_mode", "found 1e2"},
         Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [2147483647, 0], "index8": [[1, 2]]}]})", "draws[0]",
                   "(2147483648, 0) lies outside the 32-bit"},
         Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [-2147483648, 0], "rgb32": []}]})", "draws[0]",
                   "(-2147483649, 1) lies outside"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 2147483647], "rgb32": [[], []]}, {"at": [0, 2147483647], "rgb32": []}]})",
-                  "draws[1]", "(-1, 2147483648) lies outside"},
+        Bad_Scene{
+            R"({"window": [1, 1], "draws": [{"at": [0, 2147483647], "rgb32": [[], []]}, {"at": [0, 2147483647], "rgb32": []}]})",
+            "draws[1]", "(-1, 2147483648) lies outside"},
         Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, -2147483648], "index8": [[1], [2]]}]})", "draws[0]",
                   "(0, -2147483649) lies outside"},
         Bad_Scene{R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1, 1e400]]]}})", "clips.c[0][2][1]",
                   "out of range"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Palette_Size, Scene_Reader_Rejects,
-    ::testing::Values(Bad_Scene{R"({"window": [1, 1], "palette": []})", "palette", "exactly 256 entries, found 0"},
-                      Bad_Scene{R"({"window": [1, 1], "palette": [[1, 2, 3, 4, 5]]})", "palette[0][4]",
-                                "found more than 4 values"},
-                      Bad_Scene{R"({"window": [1, 1], "palette": [[1, 2]]})", "palette[0]",
-                                "[r, g, b] or [r, g, b, a], found 2 values"}));
+INSTANTIATE_TEST_SUITE_P(Palette_Size, Scene_Reader_Rejects,
+                         ::testing::Values(Bad_Scene{R"({"window": [1, 1], "palette": []})", "palette",
+                                                     "exactly 256 entries, found 0"},
+                                           Bad_Scene{R"({"window": [1, 1], "palette": [[1, 2, 3, 4, 5]]})",
+                                                     "palette[0][4]", "found more than 4 values"},
+                                           Bad_Scene{R"({"window": [1, 1], "palette": [[1, 2]]})", "palette[0]",
+                                                     "[r, g, b] or [r, g, b, a], found 2 values"}));
 
 INSTANTIATE_TEST_SUITE_P(Unknown_Clip, Scene_Reader_Rejects,
                          ::testing::Values(
@@ -354,8 +347,7 @@ INSTANTIATE_TEST_SUITE_P(Unknown_Clip, Scene_Reader_Rejects,
 INSTANTIATE_TEST_SUITE_P(Window_Over_The_Limit, Scene_Reader_Rejects,
                          ::testing::Values(Bad_Scene{R"({"window": [16385, 1]})", "window[0]",
                                                      "16385 is over the limit of 16384"},
-                                           Bad_Scene{R"({"window": [1, 4294967296]})", "window[1]",
-                                                     "over the limit"}));
+                                           Bad_Scene{R"({"window": [1, 4294967296]})", "window[1]", "over the limit"}));
 
 TEST(Scene_Reader, rejects_palettes_of_other_sizes_than_256) {
     for (const int count : {1, 255, 257}) {
@@ -370,8 +362,8 @@ TEST(Scene_Reader, rejects_palettes_of_other_sizes_than_256) {
 
 TEST(Scene_Reader, stops_at_unexpected_nesting_without_reading_further) {
     // Nesting deeper than a scene's own is refused where it starts.
-    const std::string deep = R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[)" +
-                             std::string(100000, '[') + "]]}]}";
+    const std::string deep =
+        R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[)" + std::string(100000, '[') + "]]}]}";
     Scene scene;
     const auto error = vexa_draw::read_scene(deep, scene);
     ASSERT_TRUE(error);

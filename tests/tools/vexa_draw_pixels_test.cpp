@@ -88,9 +88,10 @@ TEST_F(Vexa_Draw_Pixels, an_rgb32_image_passed_on_unchanged_keeps_count_0_and_pa
 TEST_F(Vexa_Draw_Pixels, zolt_magic_color_false_hands_an_index8_image_on_whole) {
     draw_with_trace(R"({"window": [3, 1], "options": {"ZOLT Magic color": false},
                         "draws": [{"index8": [[1, 245, 2]], "at": [0, 0]}]})");
-    EXPECT_EQ(trace_lines(), (std::vector<std::string>{
-                                 R"({"slot": 101, "start": [0, 0], "end": [2, 0], "row_step": 3, "rows": [[1, 245, 2]]})",
-                             }));
+    EXPECT_EQ(trace_lines(),
+              (std::vector<std::string>{
+                  R"({"slot": 101, "start": [0, 0], "end": [2, 0], "row_step": 3, "rows": [[1, 245, 2]]})",
+              }));
     // Entry 245 is the grey 29 x 255 div 39 = 189.
     EXPECT_EQ(output_png().pixel(1, 0), (Bytes{189, 189, 189, 255}));
 }
@@ -156,9 +157,10 @@ TEST_F(Vexa_Draw_Pixels, the_top_png_row_is_the_highest_device_row) {
 
 TEST_F(Vexa_Draw_Pixels, an_image_partly_outside_the_window_is_stored_where_it_is_inside) {
     draw_with_trace(R"({"window": [2, 1], "draws": [{"index8": [[1, 2, 3]], "at": [-1, 0]}]})");
-    EXPECT_EQ(trace_lines(), (std::vector<std::string>{
-                                 R"({"slot": 101, "start": [-1, 0], "end": [1, 0], "row_step": 3, "rows": [[1, 2, 3]]})",
-                             }));
+    EXPECT_EQ(trace_lines(),
+              (std::vector<std::string>{
+                  R"({"slot": 101, "start": [-1, 0], "end": [1, 0], "row_step": 3, "rows": [[1, 2, 3]]})",
+              }));
     // Entries 2 and 3 of the built-in palette: (0, 0, 102) and (0, 0, 153).
     EXPECT_EQ(png_row(output_png(), 0), (std::vector<Bytes>{{0, 0, 102, 255}, {0, 0, 153, 255}}));
 }

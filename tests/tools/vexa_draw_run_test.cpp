@@ -107,8 +107,7 @@ TEST_F(Vexa_Draw_Run, a_scene_file_that_cannot_be_read_exits_2) {
 
 TEST_F(Vexa_Draw_Run, an_output_that_cannot_be_written_leaves_no_file) {
     const std::string scene = write_scene(R"({"window": [1, 1]})");
-    const Program_Result result =
-        vexa_draw({scene, "-o", path("no-folder/out.png"), "--trace", path("calls.jsonl")});
+    const Program_Result result = vexa_draw({scene, "-o", path("no-folder/out.png"), "--trace", path("calls.jsonl")});
     EXPECT_NE(result.exit_code, 0);
     EXPECT_NE(result.standard_error.find(path("no-folder/out.png")), std::string::npos) << result.standard_error;
     EXPECT_EQ(files(), std::vector<std::string>{"scene.json"});
@@ -134,8 +133,7 @@ std::string palette_of(int entries) {
     return "[" + text + "]";
 }
 
-class Vexa_Draw_Bad_Scene : public tarnwick_test::Vexa_Draw_Test,
-                            public ::testing::WithParamInterface<Bad_Scene> {};
+class Vexa_Draw_Bad_Scene : public tarnwick_test::Vexa_Draw_Test, public ::testing::WithParamInterface<Bad_Scene> {};
 
 TEST_P(Vexa_Draw_Bad_Scene, exits_2_with_one_line_naming_file_and_place_and_writes_nothing) {
     const std::string scene = write_scene(GetParam().text);
@@ -151,8 +149,7 @@ TEST_P(Vexa_Draw_Bad_Scene, exits_2_with_one_line_naming_file_and_place_and_writ
 INSTANTIATE_TEST_SUITE_P(
     Every_Class, Vexa_Draw_Bad_Scene,
     ::testing::Values(
-        Bad_Scene{"malformed_json", "{\"window\": [4, 4],\n \"draws\": [{\"at\": [0, 0] \"index8\": []}]}",
-                  "draws[0]"},
+        Bad_Scene{"malformed_json", "{\"window\": [4, 4],\n \"draws\": [{\"at\": [0, 0] \"index8\": []}]}", "draws[0]"},
         Bad_Scene{"missing_window", R"({"draws": []})", "window"},
         Bad_Scene{"missing_at", R"({"window": [4, 4], "draws": [{"index8": [[1]]}]})", "draws[0].at"},
         Bad_Scene{"ill_typed", R"({"window": [4, 4], "draws": [{"at": [0, "0"], "index8": []}]})", "draws[0].at[1]"},
@@ -164,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "draws[3].rgb32[2]"},
         Bad_Scene{"index_out_of_range", R"({"window": [4, 4], "draws": [{"at": [0, 0], "index8": [[256]]}]})",
                   "draws[0].index8[0][0]"},
-        Bad_Scene{"end_point_out_of_range", R"({"window": [4, 4], "draws": [{"at": [2147483647, 0], "index8": [[1, 2]]}]})",
-                  "draws[0]"},
+        Bad_Scene{"end_point_out_of_range",
+                  R"({"window": [4, 4], "draws": [{"at": [2147483647, 0], "index8": [[1, 2]]}]})", "draws[0]"},
         Bad_Scene{"palette_of_255", R"({"window": [4, 4], "palette": )" + palette_of(255) + "}", "palette"},
         Bad_Scene{"palette_of_257", R"({"window": [4, 4], "palette": )" + palette_of(257) + "}", "palette[256]"},
         Bad_Scene{"unknown_clip", R"({"window": [4, 4], "draws": [{"at": [0, 0], "rgb32": [], "clip": "star"}]})",

@@ -6,10 +6,11 @@ namespace vexa_draw {
 namespace {
 
 // Sets the named option of `table`, entering it when the table lacks it.
-template <class T>
-void enter_option(VT_Option_Table& table, const char16_t* name, T value) {
-    if (VT_Option* option = table.find(name)) option->set(VT_Option_Value(value));
-    else table.add(VT_Option(name, VT_Option_Enum::Renderer, value));
+template <class T> void enter_option(VT_Option_Table& table, const char16_t* name, T value) {
+    if (VT_Option* option = table.find(name))
+        option->set(VT_Option_Value(value));
+    else
+        table.add(VT_Option(name, VT_Option_Enum::Renderer, value));
 }
 
 template <class T>
@@ -25,7 +26,8 @@ void clear_buffer(VT_Image& buffer, const Scene& scene) {
         if (scene.color_system == Color_System::indexed) {
             std::memset(row, scene.clear_index, static_cast<std::size_t>(buffer.width));
         } else {
-            for (std::int32_t x = 0; x < buffer.width; ++x) std::memcpy(row + 4 * std::size_t(x), &scene.clear_color, 4);
+            for (std::int32_t x = 0; x < buffer.width; ++x)
+                std::memcpy(row + 4 * std::size_t(x), &scene.clear_color, 4);
         }
     }
 }
@@ -135,14 +137,14 @@ void Host_Chain::draw_image(const Image_Draw& image) {
         const Action_Slot& slot = renderer_->actions[VT_Action::Draw_DCI_Index8_Image];
         const std::uint8_t* pixels = image.index8.empty() ? &no_index8_pixel : image.index8.data();
         if (slot.function)
-            vt_slot_function<VT_Action::Draw_DCI_Index8_Image>(slot)(slot.renderer, &rendition, &start, &end,
-                                                                     row_step, pixels);
+            vt_slot_function<VT_Action::Draw_DCI_Index8_Image>(slot)(slot.renderer, &rendition, &start, &end, row_step,
+                                                                     pixels);
     } else {
         const Action_Slot& slot = renderer_->actions[VT_Action::Draw_DCI_RGB32_Image];
         const VT_RGB32* pixels = image.rgb32.empty() ? &no_rgb32_pixel : image.rgb32.data();
         if (slot.function)
-            vt_slot_function<VT_Action::Draw_DCI_RGB32_Image>(slot)(slot.renderer, &rendition, &start, &end,
-                                                                    row_step, pixels, 0, &host_packing);
+            vt_slot_function<VT_Action::Draw_DCI_RGB32_Image>(slot)(slot.renderer, &rendition, &start, &end, row_step,
+                                                                    pixels, 0, &host_packing);
     }
 }
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "vexa/vexa.h"
 #include "vexa/loader.h"
+#include "vexa/vexa.h"
 #include "vexa_draw/scene.h"
 
 namespace vexa_draw {
@@ -20,8 +20,8 @@ public:
 
     // Builds the chain, sets the scene's options and establishes the
     // renderer. Null on failure, with the reason in `error`.
-    static std::unique_ptr<Host_Chain> create(std::unique_ptr<VT_Module> module, const Scene& scene,
-                                              std::string& error, Failure& failure);
+    static std::unique_ptr<Host_Chain> create(std::unique_ptr<VT_Module> module, const Scene& scene, std::string& error,
+                                              Failure& failure);
     // The renderer goes first, then the device, the driver and the module.
     ~Host_Chain() override;
     Host_Chain(const Host_Chain&) = delete;

@@ -7,7 +7,7 @@
 namespace vexa_draw {
 
 struct Run_Options {
-    std::optional<std::string> scene_path;   // none: the built-in scene
+    std::optional<std::string> scene_path;  // none: the built-in scene
     std::string output_path = "vexa-draw.png";
     std::optional<std::string> trace_path;
     std::string module_path;
@@ -16,9 +16,9 @@ struct Run_Options {
 // The program's exit codes.
 enum Exit_Code : int {
     exit_success = 0,
-    exit_module_failure = 1,   // the module cannot be loaded, lacks its export or makes no renderer
-    exit_bad_scene = 2,        // the scene cannot be read, or is not a good scene
-    exit_output_failure = 3,   // an output cannot be written, or memory ran out while drawing
+    exit_module_failure = 1,  // the module cannot be loaded, lacks its export or makes no renderer
+    exit_bad_scene = 2,  // the scene cannot be read, or is not a good scene
+    exit_output_failure = 3,  // an output cannot be written, or memory ran out while drawing
 };
 
 // Reads and checks the scene, loads the module, draws the scene through it

@@ -16,11 +16,11 @@ enum class Color_System { indexed, rgb32 };
 
 // Renderer options a scene sets; only those given are set.
 struct Renderer_Settings {
-    std::optional<std::int32_t> magic_color;    // "Magic Color"
-    std::optional<bool> use_mask;               // "Use Mask"
-    std::optional<bool> intercept_textures;     // "Intercept Textures"
-    std::optional<bool> as_opaque;              // "As Opaque"
-    std::optional<bool> zolt_magic_color;       // "ZOLT Magic color", entered in `options` only
+    std::optional<std::int32_t> magic_color;  // "Magic Color"
+    std::optional<bool> use_mask;  // "Use Mask"
+    std::optional<bool> intercept_textures;  // "Intercept Textures"
+    std::optional<bool> as_opaque;  // "As Opaque"
+    std::optional<bool> zolt_magic_color;  // "ZOLT Magic color", entered in `options` only
 };
 
 struct Clip_Point {
@@ -38,8 +38,8 @@ struct Scene {
     Color_System color_system = Color_System::rgb32;
     std::array<VT_RGB32, 256> palette{};
     bool color_buffer = true;
-    std::uint8_t clear_index = 0;          // indexed
-    VT_RGB32 clear_color{0, 0, 0, 255};    // rgb32
+    std::uint8_t clear_index = 0;  // indexed
+    VT_RGB32 clear_color{0, 0, 0, 255};  // rgb32
     Renderer_Settings options;
     std::map<std::string, Clip_Contours> clips;
 };
@@ -55,8 +55,8 @@ struct Image_Draw {
     std::int64_t height = 0;
     std::int32_t highlight_mode = 64;
     std::optional<std::string> clip;
-    std::vector<std::uint8_t> index8;   // width x height indices
-    std::vector<VT_RGB32> rgb32;        // width x height pixels
+    std::vector<std::uint8_t> index8;  // width x height indices
+    std::vector<VT_RGB32> rgb32;  // width x height pixels
 
     VT_DCI_Point end() const noexcept {
         return {static_cast<std::int32_t>(start.x + width - 1), static_cast<std::int32_t>(start.y - height + 1)};

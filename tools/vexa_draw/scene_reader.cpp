@@ -21,10 +21,10 @@ struct Scalar {
     enum class Type { null, boolean, integer, big_integer, number, string };
     Type type = Type::null;
     bool boolean = false;
-    std::int64_t integer = 0;   // integer
-    std::uint64_t big = 0;      // big_integer: above INT64_MAX
-    double number = 0;          // every kind of number
-    std::string_view text;      // number: its literal; string: its contents
+    std::int64_t integer = 0;  // integer
+    std::uint64_t big = 0;  // big_integer: above INT64_MAX
+    double number = 0;  // every kind of number
+    std::string_view text;  // number: its literal; string: its contents
 };
 
 std::string shortened(std::string_view text) {
@@ -70,7 +70,16 @@ enum class Context {
     at,
 };
 
-enum Scene_Key { window_key, color_system_key, palette_key, color_buffer_key, clear_key, options_key, clips_key, draws_key };
+enum Scene_Key {
+    window_key,
+    color_system_key,
+    palette_key,
+    color_buffer_key,
+    clear_key,
+    options_key,
+    clips_key,
+    draws_key
+};
 constexpr std::array<std::string_view, 8> scene_keys{"window", "color_system", "palette", "color_buffer",
                                                      "clear",  "options",      "clips",   "draws"};
 
@@ -82,16 +91,14 @@ enum Draw_Key { index8_key, rgb32_key, establish_key, at_key, highlight_mode_key
 constexpr std::array<std::string_view, 6> draw_keys{"index8", "rgb32", "establish", "at", "highlight_mode", "clip"};
 constexpr std::uint32_t image_only_keys = 1u << at_key | 1u << highlight_mode_key | 1u << clip_key;
 
-template <std::size_t N>
-int key_id(const std::array<std::string_view, N>& keys, std::string_view key) {
+template <std::size_t N> int key_id(const std::array<std::string_view, N>& keys, std::string_view key) {
     for (std::size_t i = 0; i < N; ++i) {
         if (keys[i] == key) return static_cast<int>(i);
     }
     return -1;
 }
 
-template <std::size_t N>
-std::string key_list(const std::array<std::string_view, N>& keys) {
+template <std::size_t N> std::string key_list(const std::array<std::string_view, N>& keys) {
     std::string list;
     for (std::size_t i = 0; i < N; ++i) {
         if (i) list += i + 1 == N ? " and " : ", ";
@@ -105,11 +112,11 @@ std::string key_list(const std::array<std::string_view, N>& keys) {
 struct Frame {
     Context context;
     bool array;
-    std::string key;             // object: the key whose value is being read
-    bool key_read = false;       // object: between a key and the end of its value
-    int key_id = -1;             // its place in the object's key list; -1 for clip names
+    std::string key;  // object: the key whose value is being read
+    bool key_read = false;  // object: between a key and the end of its value
+    int key_id = -1;  // its place in the object's key list; -1 for clip names
     std::uint32_t keys_seen = 0;
-    std::int64_t count = 0;      // array: elements read so far, the index of the next one
+    std::int64_t count = 0;  // array: elements read so far, the index of the next one
 };
 
 // The deepest nesting a scene has: scene, draws, draw, rows, row, pixel.
@@ -206,8 +213,10 @@ public:
         constexpr int number_overflow = 406;
         if (exception.id == number_overflow) return fail_here("value out of range: " + detail);
         const std::string_view prefix = "parse error";
-        if (detail.compare(0, prefix.size(), prefix) == 0) detail.replace(0, prefix.size(), "malformed JSON");
-        else detail = "malformed JSON: " + detail;
+        if (detail.compare(0, prefix.size(), prefix) == 0)
+            detail.replace(0, prefix.size(), "malformed JSON");
+        else
+            detail = "malformed JSON: " + detail;
         return fail_here(detail);
     }
 
@@ -218,8 +227,10 @@ private:
         std::string place;
         for (std::size_t i = 0; i < depth; ++i) {
             const Frame& frame = frames_[i];
-            if (frame.array) append_place_index(place, frame.count);
-            else if (frame.key_read) append_place_key(place, frame.key);
+            if (frame.array)
+                append_place_index(place, frame.count);
+            else if (frame.key_read)
+                append_place_key(place, frame.key);
         }
         return place;
     }
@@ -340,8 +351,10 @@ private:
     }
 
     static void value_done(Frame& frame) {
-        if (frame.array) ++frame.count;
-        else frame.key_read = false;
+        if (frame.array)
+            ++frame.count;
+        else
+            frame.key_read = false;
     }
 
     bool take_scalar(const Scalar& value) {
@@ -349,10 +362,13 @@ private:
         switch (frame.context) {
         case Context::scene:
             if (frame.key_id == color_system_key && value.type == Scalar::Type::string) {
-                if (value.text == "rgb32") scene_.color_system = Color_System::rgb32;
-                else if (value.text == "indexed") scene_.color_system = Color_System::indexed;
-                else return fail_here(quoted_for_message(value.text) +
-                                      " is not a colour system; expected \"rgb32\" or \"indexed\"");
+                if (value.text == "rgb32")
+                    scene_.color_system = Color_System::rgb32;
+                else if (value.text == "indexed")
+                    scene_.color_system = Color_System::indexed;
+                else
+                    return fail_here(quoted_for_message(value.text) +
+                                     " is not a colour system; expected \"rgb32\" or \"indexed\"");
                 return true;
             }
             if (frame.key_id == color_buffer_key) return take_bool(value, scene_.color_buffer);
@@ -375,7 +391,8 @@ private:
         case Context::palette_entry:
         case Context::clear:
         case Context::pixel:
-            if (!check_length(4, frame.context == Context::palette_entry ? "[r, g, b] or [r, g, b, a]" : "[r, g, b, a]"))
+            if (!check_length(4,
+                              frame.context == Context::palette_entry ? "[r, g, b] or [r, g, b, a]" : "[r, g, b, a]"))
                 return false;
             return take_byte(value, bytes_[frame.count]);
         case Context::options: return take_option(value);
@@ -549,8 +566,9 @@ private:
             clip_target_ = &scene_.clips[key];
             return true;
         case Context::draw: {
-            if (!take_key(frame, draw_keys, "a draw has \"index8\" or \"rgb32\", with \"at\", \"highlight_mode\" "
-                                            "and \"clip\", or else \"establish\" alone; the keys are"))
+            if (!take_key(frame, draw_keys,
+                          "a draw has \"index8\" or \"rgb32\", with \"at\", \"highlight_mode\" "
+                          "and \"clip\", or else \"establish\" alone; the keys are"))
                 return false;
             const int id = frame.key_id;
             if (id == index8_key || id == rgb32_key || id == establish_key) {
@@ -597,7 +615,8 @@ private:
             if (count < 2) return fail_container("expected [W, H], found " + count_of(count, "value"));
             return true;
         case Context::palette:
-            if (count != 256) return fail_container("a palette has exactly 256 entries, found " + std::to_string(count));
+            if (count != 256)
+                return fail_container("a palette has exactly 256 entries, found " + std::to_string(count));
             return true;
         case Context::palette_entry: {
             if (count < 3)
@@ -664,8 +683,7 @@ private:
 
     bool finish_draw() {
         const std::string place = container_place();
-        if (draw_kind_ == Draw_Kind::none)
-            return fail(place, "a draw holds \"index8\", \"rgb32\" or \"establish\"");
+        if (draw_kind_ == Draw_Kind::none) return fail(place, "a draw holds \"index8\", \"rgb32\" or \"establish\"");
         if (draw_kind_ == Draw_Kind::establish) {
             if (sink_) sink_->establish(establish_settings_);
             return true;
@@ -724,7 +742,7 @@ private:
     }
 
     struct Pending_Clip {
-        std::size_t order;   // first uses in document order
+        std::size_t order;  // first uses in document order
         std::string place;
     };
 
@@ -734,7 +752,7 @@ private:
     std::vector<Frame> frames_;
     std::optional<Scene_Error> error_;
 
-    std::array<std::uint8_t, 4> bytes_{};   // palette entry, clear colour or pixel being read
+    std::array<std::uint8_t, 4> bytes_{};  // palette entry, clear colour or pixel being read
     double point_[2] = {0, 0};
     Clear_Kind clear_kind_ = Clear_Kind::none;
     Renderer_Settings* settings_target_ = nullptr;
@@ -767,8 +785,8 @@ std::string error_line(std::string_view source, const Scene_Error& error) {
 }
 
 std::optional<Scene_Error> read_scene(std::string_view text, Scene& scene, Draw_Sink* sink, const Scene* checked) {
-    return read_with([&](Scene_Handler& handler) { return json::sax_parse(text.begin(), text.end(), &handler); },
-                     scene, sink, checked);
+    return read_with([&](Scene_Handler& handler) { return json::sax_parse(text.begin(), text.end(), &handler); }, scene,
+                     sink, checked);
 }
 
 std::optional<Scene_Error> read_scene(std::istream& in, Scene& scene, Draw_Sink* sink, const Scene* checked) {

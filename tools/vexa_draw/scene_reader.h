@@ -11,7 +11,7 @@ namespace vexa_draw {
 
 // What is wrong with a scene, and where.
 struct Scene_Error {
-    std::string place;    // a path such as draws[3].rgb32[2], or "(top level)"
+    std::string place;  // a path such as draws[3].rgb32[2], or "(top level)"
     std::string problem;
 };
 

@@ -44,9 +44,9 @@ void write_head(std::ostream& out, int slot, const VT_DCI_Point& start, const VT
 // `row` being the row's first byte. Each row is reached as the device reaches
 // it, at pixels + k x row step: |k| < 2^32 and |row step| < 2^31, so the
 // offset fits in 64 bits.
-template <class Write_Pixel>
-void write_rows(std::ostream& out, const VT_DCI_Point& start, const VT_DCI_Point& end, std::int32_t row_step,
-                const std::uint8_t* pixels, Write_Pixel write_pixel) {
+template <class Write_Pixel> void write_rows(std::ostream& out, const VT_DCI_Point& start, const VT_DCI_Point& end,
+                                             std::int32_t row_step, const std::uint8_t* pixels,
+                                             Write_Pixel write_pixel) {
     const std::int64_t width = std::int64_t{end.x} - start.x + 1;
     const std::int64_t height = std::int64_t{start.y} - end.y + 1;
     out << ", \"rows\": [";
@@ -82,8 +82,10 @@ void Trace_Writer::on_rgb32_image(const VT_DCI_Point& start, const VT_DCI_Point&
     out_ << ", \"count\": ";
     write_number(out_, count);
     out_ << ", \"packing\": ";
-    if (packing) write_four_bytes(out_, packing->bytes);
-    else out_ << "null";
+    if (packing)
+        write_four_bytes(out_, packing->bytes);
+    else
+        out_ << "null";
     out_ << "}\n";
 }
 

@@ -41,32 +41,27 @@ enum Index : int {
 
 // The signatures of the actions, renderer first.
 using VT_Textured_Polytriangle_Action = void (*)(const VT_Renderer_Data*, const VT_Rendition*, std::int32_t,
-                                                 const VT_Point*, const VT_RGB32*, const VT_Parameter*,
-                                                 std::int32_t, const float*, const VT_Vector*);
+                                                 const VT_Point*, const VT_RGB32*, const VT_Parameter*, std::int32_t,
+                                                 const float*, const VT_Vector*);
 using VT_DCI_Textured_Polytriangle_Action = void (*)(const VT_Renderer_Data*, const VT_Rendition*, std::int32_t,
                                                      const VT_DCI_Point*, const VT_RGB32*, const VT_Parameter*,
                                                      std::int32_t, const float*, const VT_Vector*);
-using VT_Image_Action = void (*)(const VT_Renderer_Data*, const VT_Rendition*, const VT_Point*,
-                                 const VT_Shared_Image*);
+using VT_Image_Action = void (*)(const VT_Renderer_Data*, const VT_Rendition*, const VT_Point*, const VT_Shared_Image*);
 using VT_DCI_Image_Action = void (*)(const VT_Renderer_Data*, const VT_Rendition*, const VT_DCI_Point*,
                                      const VT_Shared_Image*);
-using VT_RGB32_Image_Action = void (*)(const VT_Renderer_Data*, const VT_Rendition*, const VT_Point*,
-                                       const VT_Point*, std::int32_t, const VT_RGB32*, std::int32_t,
-                                       const VT_Packing*);
+using VT_RGB32_Image_Action = void (*)(const VT_Renderer_Data*, const VT_Rendition*, const VT_Point*, const VT_Point*,
+                                       std::int32_t, const VT_RGB32*, std::int32_t, const VT_Packing*);
 using VT_DCI_RGB32_Image_Action = void (*)(const VT_Renderer_Data*, const VT_Rendition*, const VT_DCI_Point*,
                                            const VT_DCI_Point*, std::int32_t, const VT_RGB32*, std::int32_t,
                                            const VT_Packing*);
-using VT_Index8_Image_Action = void (*)(const VT_Renderer_Data*, const VT_Rendition*, const VT_Point*,
-                                        const VT_Point*, std::int32_t, const std::uint8_t*);
+using VT_Index8_Image_Action = void (*)(const VT_Renderer_Data*, const VT_Rendition*, const VT_Point*, const VT_Point*,
+                                        std::int32_t, const std::uint8_t*);
 using VT_DCI_Index8_Image_Action = void (*)(const VT_Renderer_Data*, const VT_Rendition*, const VT_DCI_Point*,
                                             const VT_DCI_Point*, std::int32_t, const std::uint8_t*);
 // Slots without a drawing of their own in this library take the rendition only.
 using VT_Plain_Action = void (*)(const VT_Renderer_Data*, const VT_Rendition*);
 
-template <int Index>
-struct VT_Action_Signature {
-    using type = VT_Plain_Action;
-};
+template <int Index> struct VT_Action_Signature { using type = VT_Plain_Action; };
 template <> struct VT_Action_Signature<30> { using type = VT_Textured_Polytriangle_Action; };
 template <> struct VT_Action_Signature<31> { using type = VT_Textured_Polytriangle_Action; };
 template <> struct VT_Action_Signature<32> { using type = VT_DCI_Textured_Polytriangle_Action; };
@@ -80,18 +75,14 @@ template <> struct VT_Action_Signature<97> { using type = VT_DCI_RGB32_Image_Act
 template <> struct VT_Action_Signature<100> { using type = VT_Index8_Image_Action; };
 template <> struct VT_Action_Signature<101> { using type = VT_DCI_Index8_Image_Action; };
 
-template <int Index>
-using VT_Action_Type = typename VT_Action_Signature<Index>::type;
+template <int Index> using VT_Action_Type = typename VT_Action_Signature<Index>::type;
 
 // A drawing function as a slot stores it.
 template <class Function>
-    requires std::is_function_v<std::remove_pointer_t<Function>>
-VT_Action_Function vt_action(Function function) noexcept {
-    return reinterpret_cast<VT_Action_Function>(function);
-}
+requires std::is_function_v<std::remove_pointer_t<Function>> VT_Action_Function vt_action(Function function)
+noexcept { return reinterpret_cast<VT_Action_Function>(function); }
 
 // The function of slot `Index`, with its own signature.
-template <int Index>
-VT_Action_Type<Index> vt_slot_function(const Action_Slot& slot) noexcept {
+template <int Index> VT_Action_Type<Index> vt_slot_function(const Action_Slot& slot) noexcept {
     return reinterpret_cast<VT_Action_Type<Index>>(slot.function);
 }

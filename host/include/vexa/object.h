@@ -25,8 +25,8 @@ public:
 // Test hooks on VT_Object's allocator. Counts are process-wide.
 struct VT_Allocation_Statistics {
     std::int64_t allocations;  // successful VT_Object allocations so far
-    std::int64_t frees;        // VT_Object frees so far
-    std::int64_t failures;     // allocations refused by VX_Fail_Allocations
+    std::int64_t frees;  // VT_Object frees so far
+    std::int64_t failures;  // allocations refused by VX_Fail_Allocations
 };
 
 // Lets the next `skip` allocations succeed, then refuses the following
@@ -64,16 +64,16 @@ public:
 };
 
 // One counted reference: a single pointer, empty when null.
-template <class T>
-class VT_Counted_Pointer {
+template <class T> class VT_Counted_Pointer {
 public:
     VT_Counted_Pointer() noexcept = default;
     VT_Counted_Pointer(std::nullptr_t) noexcept {}
     explicit VT_Counted_Pointer(T* object) noexcept : object_(object) { take(object_); }
     VT_Counted_Pointer(const VT_Counted_Pointer& other) noexcept : object_(other.object_) { take(object_); }
     VT_Counted_Pointer(VT_Counted_Pointer&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
-    template <class U>
-    VT_Counted_Pointer(const VT_Counted_Pointer<U>& other) noexcept : object_(other.get()) { take(object_); }
+    template <class U> VT_Counted_Pointer(const VT_Counted_Pointer<U>& other) noexcept : object_(other.get()) {
+        take(object_);
+    }
     ~VT_Counted_Pointer() { drop(object_); }
 
     VT_Counted_Pointer& operator=(const VT_Counted_Pointer& other) noexcept {

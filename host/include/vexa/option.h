@@ -40,13 +40,13 @@ public:
     explicit VT_Option_Value(bool value) noexcept;
     explicit VT_Option_Value(void* pointer) noexcept;
     template <class T>
-        requires std::derived_from<T, VT_Counted>
+    requires std::derived_from<T, VT_Counted>
     explicit VT_Option_Value(T* object) noexcept : VT_Option_Value(static_cast<void*>(object), object) {}
 
     bool empty() const noexcept { return !data_; }
     VT_Option_Kind kind() const noexcept;
     std::int32_t as_int() const noexcept;  // the first 32-bit field
-    bool as_bool() const noexcept;         // the first byte, non-zero is true
+    bool as_bool() const noexcept;  // the first byte, non-zero is true
     void* as_pointer() const noexcept;
     const VT_Option_Value_Data* data() const noexcept { return data_.get(); }
 

@@ -47,8 +47,7 @@ public:
     VT_Output_Observer* observer() const noexcept { return observer_; }
 
 private:
-    VT_Output_Device(VT_Driver_Data* driver, VT_Image* buffer, VT_Color_System color_system,
-                     bool publish_color_buffer);
+    VT_Output_Device(VT_Driver_Data* driver, VT_Image* buffer, VT_Color_System color_system, bool publish_color_buffer);
     VT_Shared_Image buffer_;
     VT_Output_Observer* observer_ = nullptr;
 };

@@ -20,8 +20,7 @@ int main() {
 
     VT_Counted_Pointer<VT_Driver_Data> driver(new VT_Driver_Data);
     driver->options.add(VT_Option(u"Color System", VT_Option_Enum::Renderer, std::int32_t{1}));
-    VT_Counted_Pointer<VT_Output_Device> device(
-        VT_Output_Device::create(driver.get(), 4, 4, VT_Color_System{1}, true));
+    VT_Counted_Pointer<VT_Output_Device> device(VT_Output_Device::create(driver.get(), 4, 4, VT_Color_System{1}, true));
     if (!device) return 2;
 
     VT_Renderer_Data* from = device.get();
