@@ -23,14 +23,26 @@ int Frame_Buffer_Mask::establish_configuration(std::int32_t width, std::int32_t 
     configurations.fetch_add(1, std::memory_order_relaxed);
     origin_x = x;
     origin_y = y;
-    VT_Image* raster = VT_Image::create(width < 0 ? 0 : width, height < 0 ? 0 : height, 1, Mask_Row_Alignment);
-    image.assign(raster);
+    width = width < 0 ? 0 : width;
+    height = height < 0 ? 0 : height;
+    every_bit_set_ = nullptr;
+    // Only a raster that nobody else holds may be written over: a view, or
+    // one shared with another holder, is replaced as a new size is.
+    const bool reusable = image && image.get() == own_raster_ && image->reference_count.load() == 1 &&
+                          image->width == width && image->height == height;
+    if (!reusable) {
+        VT_Image* fresh = VT_Image::create(width, height, 1, Mask_Row_Alignment);
+        own_raster_ = fresh;
+        image.assign(fresh);
+    }
+    VT_Image* raster = image.get();
     if (!raster) return -1;
     // A raster without pixels has no storage to fill.
     if (raster->row_bytes > 0) {
         for (std::int32_t row = 0; row < raster->height; ++row)
             std::memset(raster->rows[row], 0xFF, static_cast<std::size_t>(raster->row_bytes));
     }
+    every_bit_set_ = raster;
     return 0;
 }
 
@@ -38,7 +50,13 @@ void Frame_Buffer_Mask::clear_and_rasterize_mask(const VT_Contour_Set& contours)
     rasterizations.fetch_add(1, std::memory_order_relaxed);
     contour_data.assign(contours.data());
     contour_key = contours.data() ? contours.data()->serial : 0;
-    if (image) vexa_detail::rasterize_contours(*image, origin_x, origin_y, contours.data());
+    const bool every_bit_set = image && image.get() == every_bit_set_;
+    every_bit_set_ = nullptr;
+    if (image) {
+        vexa_detail::rasterize_contours(
+            *image, origin_x, origin_y, contours.data(),
+            every_bit_set ? vexa_detail::Raster_Start::every_bit_set : vexa_detail::Raster_Start::unknown);
+    }
 }
 
 std::int64_t Frame_Buffer_Mask::configuration_count() noexcept {

@@ -138,8 +138,13 @@ void clear_bits(std::uint8_t* row, std::int32_t begin, std::int32_t end) {
     row[last_byte] = static_cast<std::uint8_t>(row[last_byte] & ~tail);
 }
 
+// Sets every bit of rows [begin, end).
+void set_rows(VT_Image& raster, std::int32_t begin, std::int32_t end, std::size_t row_length) {
+    for (std::int32_t row = begin; row < end; ++row) std::memset(raster.rows[row], 0xFF, row_length);
+}
+
 void fill_rows(VT_Image& raster, const Raster_Samples& samples, const std::vector<Edge>& edges,
-               const std::vector<std::int64_t>& row_winding_steps) {
+               const std::vector<std::int64_t>& row_winding_steps, Raster_Start start, std::size_t row_length) {
     std::vector<const Edge*> active;
     std::vector<Crossing> crossings;
     active.reserve(edges.size());
@@ -150,6 +155,8 @@ void fill_rows(VT_Image& raster, const Raster_Samples& samples, const std::vecto
         row_winding += row_winding_steps[static_cast<std::size_t>(row)];
         std::erase_if(active, [row](const Edge* edge) { return edge->end_row <= row; });
         while (next_edge < edges.size() && edges[next_edge].first_row <= row) active.push_back(&edges[next_edge++]);
+        std::uint8_t* bits = raster.rows[row];
+        if (start != Raster_Start::every_bit_set) std::memset(bits, 0xFF, row_length);
         if (active.empty() && row_winding == 0) continue;
 
         const double y = samples.row_y(row);
@@ -159,7 +166,6 @@ void fill_rows(VT_Image& raster, const Raster_Samples& samples, const std::vecto
         std::sort(crossings.begin(), crossings.end(),
                   [](const Crossing& l, const Crossing& r) { return l.column < r.column; });
 
-        std::uint8_t* bits = raster.rows[row];
         std::int64_t winding = row_winding;
         std::int32_t column = 0;
         for (const Crossing& crossing : crossings) {
@@ -173,23 +179,25 @@ void fill_rows(VT_Image& raster, const Raster_Samples& samples, const std::vecto
 
 }  // namespace
 
-void rasterize_contours(VT_Image& raster, std::int32_t origin_x, std::int32_t origin_y,
-                        const VT_Contour_Data* contours) {
+void rasterize_contours(VT_Image& raster, std::int32_t origin_x, std::int32_t origin_y, const VT_Contour_Data* contours,
+                        Raster_Start start) {
     if (raster.width <= 0 || raster.height <= 0) return;
     const std::size_t row_length = (static_cast<std::size_t>(raster.width) + 7) / 8;
-    for (std::int32_t row = 0; row < raster.height; ++row) std::memset(raster.rows[row], 0xFF, row_length);
-    if (!contours) return;
+    if (!contours) {
+        if (start != Raster_Start::every_bit_set) set_rows(raster, 0, raster.height, row_length);
+        return;
+    }
 
     const Raster_Samples samples(raster, origin_x, origin_y);
     try {
         std::vector<std::int64_t> row_winding_steps(static_cast<std::size_t>(raster.height) + 1, 0);
         std::vector<Edge> edges;
         collect_edges(*contours, samples, edges, row_winding_steps);
-        fill_rows(raster, samples, edges, row_winding_steps);
+        fill_rows(raster, samples, edges, row_winding_steps, start, row_length);
     } catch (const std::bad_alloc&) {
         // Without room for the edge lists the whole raster stays clipped
         // away, which draws nothing rather than too much.
-        for (std::int32_t row = 0; row < raster.height; ++row) std::memset(raster.rows[row], 0xFF, row_length);
+        set_rows(raster, 0, raster.height, row_length);
     }
 }
 

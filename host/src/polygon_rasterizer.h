@@ -18,7 +18,13 @@ namespace vexa_detail {
 // A scanline fill: the cost is the raster's size plus the rows each edge
 // spans, whatever the coordinates; edges wholly left of the raster cost one
 // step each, edges wholly outside it otherwise nothing.
-void rasterize_contours(VT_Image& raster, std::int32_t origin_x, std::int32_t origin_y,
-                        const VT_Contour_Data* contours);
+//
+// With Raster_Start::every_bit_set the caller vouches that every bit of the
+// raster is set already, and only the bits inside the contours are written;
+// otherwise each row is set in full just before its spans are cleared, so
+// the row is written while it is in cache rather than in a pass of its own.
+enum class Raster_Start { unknown, every_bit_set };
+void rasterize_contours(VT_Image& raster, std::int32_t origin_x, std::int32_t origin_y, const VT_Contour_Data* contours,
+                        Raster_Start start = Raster_Start::unknown);
 
 }  // namespace vexa_detail

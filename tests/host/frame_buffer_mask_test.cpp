@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "support/random_polygons.h"
 #include "vexa/frame_buffer_mask.h"
@@ -58,6 +60,86 @@ TEST_F(FrameBufferMask, ReconfiguringReplacesTheRaster) {
     EXPECT_EQ(first->reference_count.load(), 1);  // only `first` holds the old raster now
     EXPECT_EQ(mask.image->width, 30);
     EXPECT_EQ(mask.image->height, 4);
+}
+
+// Every byte of every row, padding included.
+std::vector<std::uint8_t> raster_bytes(const Frame_Buffer_Mask& mask) {
+    std::vector<std::uint8_t> bytes;
+    const VT_Image& raster = *mask.image;
+    for (std::int32_t y = 0; y < raster.height; ++y)
+        bytes.insert(bytes.end(), raster.rows[y], raster.rows[y] + raster.row_bytes);
+    return bytes;
+}
+
+TEST_F(FrameBufferMask, ReconfiguringAtTheSameSizeKeepsARasterOnlyTheMaskHolds) {
+    const auto data = make_contour_data({{{-5, -5}, {50, -5}, {50, 50}, {-5, 50}}});  // clears every bit
+    Frame_Buffer_Mask mask;
+    ASSERT_EQ(mask.establish_configuration(41, 9, 0, 0), 0);
+    const VT_Image* first = mask.image.get();
+    mask.clear_and_rasterize_mask(VT_Contour_Set(data.get()));
+    ASSERT_EQ(mask.image->rows[4][0], 0x00);
+
+    // Alone and the same size: kept, every bit set again.
+    ASSERT_EQ(mask.establish_configuration(41, 9, 3, 4), 0);
+    EXPECT_EQ(mask.image.get(), first);
+    EXPECT_EQ(mask.origin_x, 3);
+    EXPECT_EQ(mask.origin_y, 4);
+    for (const std::uint8_t byte : raster_bytes(mask)) ASSERT_EQ(byte, 0xFF);
+
+    // Held elsewhere too: replaced, the other holder's bits left as they are.
+    mask.clear_and_rasterize_mask(VT_Contour_Set(data.get()));
+    const VT_Shared_Image held = mask.image;
+    ASSERT_EQ(mask.establish_configuration(41, 9, 0, 0), 0);
+    EXPECT_NE(mask.image.get(), held.get());
+    EXPECT_EQ(held->rows[4][0], 0x00);
+
+    // A view over storage the mask does not own is never written.
+    std::vector<std::uint8_t> storage(9 * 8, 0x5A);
+    mask.image.assign(VT_Image::create_view(41, 9, 1, storage.data(), 8));
+    ASSERT_TRUE(mask.image);
+    ASSERT_EQ(mask.establish_configuration(41, 9, 0, 0), 0);
+    EXPECT_EQ(storage, std::vector<std::uint8_t>(9 * 8, 0x5A));
+    EXPECT_EQ(mask.image->rows[0][0], 0xFF);
+}
+
+// However a raster was left by what came before, rasterising gives exactly
+// the bytes of a mask configured and rasterised afresh.
+TEST_F(FrameBufferMask, RasterisingGivesTheBitsOfAFreshMaskWhateverCameBefore) {
+    const std::int32_t width = 70, height = 23;
+    const auto wide = make_contour_data({{{-3, -2}, {80, 1}, {60, 30}, {2, 20}}});
+    const auto small = make_contour_data({{{10.25, 3.5}, {33, 6}, {20, 17.75}}, {{40, 2}, {66, 2}, {66, 12}}});
+    Frame_Buffer_Mask fresh;
+    ASSERT_EQ(fresh.establish_configuration(width, height, 0, 0), 0);
+    fresh.clear_and_rasterize_mask(VT_Contour_Set(small.get()));
+    const std::vector<std::uint8_t> expected = raster_bytes(fresh);
+
+    struct Case {
+        const char* name;
+        std::function<void(Frame_Buffer_Mask&)> before;
+    };
+    const Case cases[] = {
+        {"rasterised with other contours",
+         [&](Frame_Buffer_Mask& m) { m.clear_and_rasterize_mask(VT_Contour_Set(wide.get())); }},
+        {"rasterised, then configured again",
+         [&](Frame_Buffer_Mask& m) {
+             m.clear_and_rasterize_mask(VT_Contour_Set(wide.get()));
+             m.establish_configuration(width, height, 0, 0);
+         }},
+        {"bits cleared by hand, the state forgotten",
+         [&](Frame_Buffer_Mask& m) {
+             for (std::int32_t y = 0; y < height; y += 2) m.image->rows[y][y % 9] = 0x00;
+             m.forget_raster_state();
+         }},
+        {"rasterised twice with the same contours",
+         [&](Frame_Buffer_Mask& m) { m.clear_and_rasterize_mask(VT_Contour_Set(small.get())); }},
+    };
+    for (const Case& c : cases) {
+        Frame_Buffer_Mask mask;
+        ASSERT_EQ(mask.establish_configuration(width, height, 0, 0), 0);
+        c.before(mask);
+        mask.clear_and_rasterize_mask(VT_Contour_Set(small.get()));
+        EXPECT_EQ(raster_bytes(mask), expected) << c.name;
+    }
 }
 
 TEST_F(FrameBufferMask, AllocationFailureLeavesAnEmptyImage) {

@@ -19,12 +19,19 @@ public:
 
     // Sizes the raster to width x height pixels at device offset (x, y),
     // every bit set. Returns 0, or -1 when the raster cannot be allocated;
-    // the mask then has an empty image.
+    // the mask then has an empty image. A raster of the same size that this
+    // mask made and alone holds is kept and set again rather than replaced,
+    // so rebuilding a cached mask allocates nothing and touches no new pages.
     int establish_configuration(std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y);
     // Clears the bit of every pixel whose centre lies inside the union of the
     // contours (non-zero winding), sets every other bit, and records the
-    // serial of the contour data in contour_key.
+    // serial of the contour data in contour_key. Right after
+    // establish_configuration every bit is known to be set, and only the
+    // bits inside the contours are written; code that writes the raster's
+    // bits itself between the two calls must call forget_raster_state first.
     void clear_and_rasterize_mask(const VT_Contour_Set& contours);
+    // Makes the next clear_and_rasterize_mask set every bit before clearing.
+    void forget_raster_state() noexcept { every_bit_set_ = nullptr; }
 
     VT_Shared_Image image;  // the raster; empty when unconfigured
     VT_Counted_Pointer<VT_Contour_Data> contour_data;  // the contours last rasterised
@@ -39,4 +46,8 @@ public:
     // this process; for tests.
     static std::int64_t configuration_count() noexcept;
     static std::int64_t rasterization_count() noexcept;
+
+private:
+    const VT_Image* own_raster_ = nullptr;  // the raster establish_configuration made last
+    const VT_Image* every_bit_set_ = nullptr;  // the raster establish_configuration set, until rasterised
 };
