@@ -3,8 +3,12 @@
 // the process while it runs, and at the level chosen at run time
 // ("renderer"). The counter "runs" is the number of calls on the next
 // renderer per image, and call_next/... times one such call, so the cost of
-// the calls can be told apart from the run scanning.
+// the calls can be told apart from the run scanning; calls_and_memcpy times
+// those very calls and a memcpy of the source rows, what a forwarder costs
+// at the least.
+#include <cstring>
 #include <map>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -46,26 +50,61 @@ const std::vector<Forwarder>& forwarders() {
     return all;
 }
 
-// Runs of drawable pixels in an image, each row cut on its own: the calls
-// a plain forwarder makes (a highlighted one makes at most one more per
-// scratch-row boundary inside a row). Counted once per image.
-std::int64_t run_count(Pixel_Kind kind, Image_Size size, Layout layout, const Image_Job& job) {
-    static std::map<std::tuple<int, int, int>, std::int64_t> counts;
+// The images the forwarder hands on for one whole image, recorded once from
+// the forwarder itself at the level chosen at run time, with the image row
+// of each.
+struct Recorded_Run {
+    VT_DCI_Point start;
+    VT_DCI_Point end;
+    std::int64_t row;
+};
+
+const std::vector<Recorded_Run>& recorded_runs(const Forwarder& forwarder, Image_Size size, Layout layout,
+                                               const Image_Job& job) {
+    static std::map<std::tuple<std::string, int, int>, std::vector<Recorded_Run>> kept;
     const auto key =
-        std::make_tuple(static_cast<int>(kind), size.width * 65536 + size.height, static_cast<int>(layout));
-    if (const auto found = counts.find(key); found != counts.end()) return found->second;
-    std::int64_t runs = 0;
-    for (std::int64_t k = 0; k < job.size.height; ++k) {
-        bool inside = false;
-        for (std::size_t i = 0; i < job.width(); ++i) {
-            const bool drawable =
-                kind == Pixel_Kind::index8 ? job.row<std::uint8_t>(k)[i] != Magic : job.row<VT_RGB32>(k)[i].a != 0;
-            runs += drawable && !inside;
-            inside = drawable;
-        }
-    }
-    counts.emplace(key, runs);
+        std::make_tuple(std::string(forwarder.name), size.width * 65536 + size.height, static_cast<int>(layout));
+    if (const auto found = kept.find(key); found != kept.end()) return found->second;
+    Forwarding_Target& target = forwarding_target();
+    std::vector<Null_Renderer::Call> calls;
+    target.next->record_calls(&calls);
+    forwarder.call(*target.renderer, job);
+    target.next->record_calls(nullptr);
+    std::vector<Recorded_Run>& runs = kept[key];
+    runs.reserve(calls.size());
+    for (const Null_Renderer::Call& call : calls) runs.push_back({call.start, call.end, job.start.y - call.start.y});
     return runs;
+}
+
+// What a forwarder cannot do without: each of its calls on the next
+// renderer, with the same corners and the source pixels at the same place,
+// and a memcpy of every source row (into the colour-buffer rows the memcpy
+// benchmarks write), row by row as the forwarder goes.
+void time_calls_and_memcpy(benchmark::State& state, const Forwarder& forwarder, Image_Size size, Layout layout) {
+    const Image_Job job = whole_image(forwarder.kind, size, layout);
+    const std::vector<Recorded_Run>& runs = recorded_runs(forwarder, size, layout, job);
+    state.counters["runs"] = static_cast<double>(runs.size());
+    const CTarnwick& self = *forwarding_target().renderer;
+    const VT_Image& buffer = buffer_target(size, forwarder.kind).buffer();
+    const std::int64_t bytes = pixel_bytes(forwarder.kind);
+    const auto row_bytes = static_cast<std::size_t>(size.width * bytes);
+    time_drawing(state, size.pixels(), size.pixels() * bytes, [&] {
+        std::size_t next = 0;
+        for (std::int64_t k = 0; k < size.height; ++k) {
+            const auto* source = static_cast<const std::uint8_t*>(job.pixels) + k * job.row_step;
+            std::memcpy(buffer.rows[job.start.y - k], source, row_bytes);
+            for (; next < runs.size() && runs[next].row == k; ++next) {
+                const Recorded_Run& run = runs[next];
+                const std::uint8_t* pixels = source + (run.start.x - job.start.x) * bytes;
+                if (forwarder.kind == Pixel_Kind::index8) {
+                    tarnwick::call_next_index8(self, &job.rendition, &run.start, &run.end, job.row_step, pixels);
+                } else {
+                    tarnwick::call_next_rgb32(self, &job.rendition, &run.start, &run.end, job.row_step,
+                                              reinterpret_cast<const VT_RGB32*>(pixels));
+                }
+            }
+        }
+    });
 }
 
 // The cost of one call on the next renderer, made as the forwarders make it,
@@ -98,13 +137,17 @@ void register_forwarder_benchmarks() {
             for (const Layout layout : {Layout::long_runs, Layout::sprite_runs}) {
                 const auto time = [&forwarder, size, layout](benchmark::State& state, Level_Choice level) {
                     const Image_Job job = whole_image(forwarder.kind, size, layout);
-                    state.counters["runs"] = static_cast<double>(run_count(forwarder.kind, size, layout, job));
+                    state.counters["runs"] = static_cast<double>(recorded_runs(forwarder, size, layout, job).size());
                     CTarnwick& self = *forwarding_target().renderer;
                     const std::int64_t pixels = size.pixels();
                     time_at_level(state, level, pixels, pixels * pixel_bytes(forwarder.kind),
                                   [&] { forwarder.call(self, job); });
                 };
                 add_at_every_level(forwarder.name, layout_name(layout), size.name(), time);
+                add_benchmark(forwarder.name, layout_name(layout), size.name(), "calls_and_memcpy",
+                              [&forwarder, size, layout](benchmark::State& state) {
+                                  time_calls_and_memcpy(state, forwarder, size, layout);
+                              });
             }
         }
     }

@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
     tarnwick_bench::register_baseline_benchmarks();
     tarnwick_bench::register_sdl_benchmarks();
     tarnwick_bench::register_pixman_benchmarks();
+    tarnwick_bench::register_mask_build_benchmarks();
+    tarnwick_bench::register_sprite_cost_benchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

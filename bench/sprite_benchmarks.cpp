@@ -11,12 +11,6 @@
 namespace tarnwick_bench {
 namespace {
 
-constexpr std::size_t Place_Mask = 4095;
-
-VT_DCI_Point sprite_end(const VT_DCI_Point& start) noexcept {
-    return VT_DCI_Point{start.x + Sprite_Side - 1, start.y - (Sprite_Side - 1)};
-}
-
 void time_module_sprites(benchmark::State& state, Pixel_Kind kind) {
     const Module_Chain& chain = module_chain(kind);
     const VT_Rendition rendition;
@@ -28,7 +22,7 @@ void time_module_sprites(benchmark::State& state, Pixel_Kind kind) {
         const auto draw = vt_slot_function<VT_Action::Draw_DCI_Index8_Image>(slot);
         const std::uint8_t* sprite = index8_sprite().data();
         time_drawing(state, 1, Sprite_Side * Sprite_Side, [&] {
-            const VT_DCI_Point& start = places[next++ & Place_Mask];
+            const VT_DCI_Point& start = places[next++ & Sprite_Place_Mask];
             const VT_DCI_Point end = sprite_end(start);
             draw(slot.renderer, &rendition, &start, &end, Sprite_Side, sprite);
         });
@@ -38,7 +32,7 @@ void time_module_sprites(benchmark::State& state, Pixel_Kind kind) {
         const VT_RGB32* sprite = rgb32_sprite().data();
         const VT_Packing packing{{0, 1, 2, 3}};
         time_drawing(state, 1, 4 * Sprite_Side * Sprite_Side, [&] {
-            const VT_DCI_Point& start = places[next++ & Place_Mask];
+            const VT_DCI_Point& start = places[next++ & Sprite_Place_Mask];
             const VT_DCI_Point end = sprite_end(start);
             draw(slot.renderer, &rendition, &start, &end, 4 * Sprite_Side, sprite, 256, &packing);
         });
@@ -56,7 +50,7 @@ void time_sdl_sprites(benchmark::State& state, Pixel_Kind kind, bool rle) {
     const std::vector<VT_DCI_Point>& places = sprite_positions();
     std::size_t next = 0;
     time_drawing(state, 1, pixel_bytes(kind) * Sprite_Side * Sprite_Side, [&] {
-        const VT_DCI_Point& start = places[next++ & Place_Mask];
+        const VT_DCI_Point& start = places[next++ & Sprite_Place_Mask];
         // The surface's top row is device row height - 1.
         SDL_Rect place{start.x, Screen_Size.height - 1 - start.y, Sprite_Side, Sprite_Side};
         SDL_BlitSurface(sprite, nullptr, screen, &place);

@@ -13,6 +13,15 @@ void ignore_index8(const VT_Renderer_Data*, const VT_Rendition*, const VT_DCI_Po
 void ignore_rgb32(const VT_Renderer_Data*, const VT_Rendition*, const VT_DCI_Point*, const VT_DCI_Point*, std::int32_t,
                   const VT_RGB32*, std::int32_t, const VT_Packing*) {}
 
+void record_index8(const VT_Renderer_Data* renderer, const VT_Rendition*, const VT_DCI_Point* start,
+                   const VT_DCI_Point* end, std::int32_t, const std::uint8_t*) {
+    static_cast<const Null_Renderer*>(renderer)->recording->push_back({*start, *end});
+}
+void record_rgb32(const VT_Renderer_Data* renderer, const VT_Rendition*, const VT_DCI_Point* start,
+                  const VT_DCI_Point* end, std::int32_t, const VT_RGB32*, std::int32_t, const VT_Packing*) {
+    static_cast<const Null_Renderer*>(renderer)->recording->push_back({*start, *end});
+}
+
 [[noreturn]] void give_up(const std::string& what) {
     std::fprintf(stderr, "benchmark set-up failed: %s\n", what.c_str());
     std::exit(2);
@@ -66,8 +75,13 @@ Null_Renderer::Null_Renderer(VT_Driver_Data* driver, VT_Int_XY window, VT_Color_
         o->set_window_size(window);
         o->set_color_system(system);
     }
-    set_action(VT_Action::Draw_DCI_Index8_Image, vt_action(&ignore_index8), 0);
-    set_action(VT_Action::Draw_DCI_RGB32_Image, vt_action(&ignore_rgb32), 0);
+    record_calls(nullptr);
+}
+
+void Null_Renderer::record_calls(std::vector<Call>* into) {
+    recording = into;
+    set_action(VT_Action::Draw_DCI_Index8_Image, into ? vt_action(&record_index8) : vt_action(&ignore_index8), 0);
+    set_action(VT_Action::Draw_DCI_RGB32_Image, into ? vt_action(&record_rgb32) : vt_action(&ignore_rgb32), 0);
 }
 
 Buffer_Target& buffer_target(Image_Size size, Pixel_Kind kind) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "module/renderer.h"
 #include "test_images.h"
@@ -16,8 +17,19 @@ namespace tarnwick_bench {
 // next renderer of the forwarders, so that only their own work is timed.
 class Null_Renderer final : public VT_Renderer_Data {
 public:
+    // One image a renderer above handed on: its corners.
+    struct Call {
+        VT_DCI_Point start;
+        VT_DCI_Point end;
+    };
+
     Null_Renderer(VT_Driver_Data* driver, VT_Int_XY window, VT_Color_System system);
     VT_Counted* clone() const override { return nullptr; }
+
+    // While `into` is not null, every image given is appended to it as well
+    // (for set-up only: the timed loops run with the actions that do nothing).
+    void record_calls(std::vector<Call>* into);
+    std::vector<Call>* recording = nullptr;
 };
 
 // A CTarnwick established on an output device of the image's size that

@@ -149,7 +149,7 @@ const std::vector<VT_RGB32>& rgb32_image(Image_Size size, Layout layout) {
 const std::vector<VT_DCI_Point>& sprite_positions() {
     static const std::vector<VT_DCI_Point> positions = [] {
         Random random(9);
-        std::vector<VT_DCI_Point> points(4096);
+        std::vector<VT_DCI_Point> points(Sprite_Place_Mask + 1);
         for (VT_DCI_Point& p : points) {
             p.x = static_cast<std::int32_t>(random.below(Screen_Size.width - Sprite_Side + 1));
             p.y = static_cast<std::int32_t>(Sprite_Side - 1 + random.below(Screen_Size.height - Sprite_Side + 1));

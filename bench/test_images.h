@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,12 +51,19 @@ const std::vector<VT_RGB32>& rgb32_image(Image_Size size, Layout layout);
 // sprite wholly inside it.
 inline constexpr Image_Size Screen_Size{1920, 1080};
 const std::vector<VT_DCI_Point>& sprite_positions();
+// Index n & Sprite_Place_Mask of sprite_positions() is the place of the n-th
+// sprite drawn.
+inline constexpr std::size_t Sprite_Place_Mask = 4095;
 
 // A 32 x 32 sprite: a disc covering 70 % of the square, transparent around
 // it; the RGB32 one has an alpha ramp two pixels wide along its edge.
 inline constexpr std::int32_t Sprite_Side = 32;
 const std::vector<std::uint8_t>& index8_sprite();
 const std::vector<VT_RGB32>& rgb32_sprite();
+// The end point of the sprite whose start point is `start`.
+inline VT_DCI_Point sprite_end(const VT_DCI_Point& start) noexcept {
+    return VT_DCI_Point{start.x + Sprite_Side - 1, start.y - (Sprite_Side - 1)};
+}
 
 // One clip-mask row pattern per image size: rows of `width` flags, true
 // where a pixel is clipped away, 30 % of them in runs of 24 pixels on

@@ -76,5 +76,7 @@ void register_sprite_benchmarks();
 void register_baseline_benchmarks();
 void register_sdl_benchmarks();
 void register_pixman_benchmarks();
+void register_mask_build_benchmarks();
+void register_sprite_cost_benchmarks();
 
 }  // namespace tarnwick_bench
