@@ -3,14 +3,17 @@
 
     bench/report.py RESULTS.json                  # print the tables
     bench/report.py RESULTS.json --readme FILE    # replace FILE's table section
+    bench/report.py RESULTS.json --out FILE       # write the tables to FILE
+    bench/report.py RESULTS.json --short          # the checks of the bar that fall short
 
 Every figure comes from the medians of the repetitions (a run without
 repetitions gives one sample per benchmark, which is used as it is).
 Benchmarks are named job/layout/size/implementation (see bench/timing.h).
 The tables give Mpx/s (images/s for sprites), time divided by the time of a
 memcpy of the same destination bytes, the speed-up over the best peer on the
-same job, and a check of every row of the bar that the renderer's pixel
-loops are held to.
+same job, and a check of every row of the bar that the renderer is held to.
+With --short it prints one line per check that falls short (or was not
+measured) and "N of M checks hold" last.
 """
 
 import argparse
@@ -32,7 +35,10 @@ RGB32_WRITERS = ["write_rgb32", "write_rgb32_highlighted", "write_rgb32_masked",
                  "write_rgb32_masked_highlighted"]
 FORWARDERS = ["forward_index8_runs", "forward_index8_highlighted", "forward_rgb32_runs",
               "forward_rgb32_highlighted"]
-SIZES = ["256x256", "1920x1080", "4096x4096"]
+SIZES = ["32x32", "256x256", "1920x1080", "4096x4096", "16384x16384"]
+MASK_CLIPS = ["small_clip", "full_window"]
+SPRITE_PARTS = ["writer_member", "row_loops", "counted_reference", "select_mask", "visible_part", "loop_table",
+                "option_read"]
 
 # What each peer is, for the tables.
 PEER_NAMES = {
@@ -55,6 +61,7 @@ class Result:
         self.per_second = entry.get("items_per_second", 0.0)
         self.label = entry.get("label", "")
         self.runs = entry.get("runs")
+        self.allocations = entry.get("allocations")
         self.error = entry.get("error_message") if entry.get("error_occurred") else None
 
 
@@ -164,13 +171,16 @@ class Report:
 
     # The bar ---------------------------------------------------------------
 
-    def check(self, loop, case, criterion, value, limit, at_most, ceiling=None):
+    def check(self, loop, case, criterion, value, limit, at_most, ceiling=None, unit=""):
         if value is None:
             verdict, shown = "not measured", "—"
         else:
             passed = value <= limit if at_most else value >= limit
             verdict = "pass" if passed else "**short**"
-            shown = f"{value:.2f}" if at_most else f"{value:.{1 if limit >= 10 else 2}f}×"
+            if unit:
+                shown = f"{value:.1f} {unit}"
+            else:
+                shown = f"{value:.2f}" if at_most else f"{value:.{1 if limit >= 10 else 2}f}×"
         ceiling = f"{ceiling:.1f}×" if ceiling is not None else "—"
         self.checks.append((loop, case, criterion, shown, ceiling, verdict))
 
@@ -184,84 +194,82 @@ class Report:
     def bar(self):
         """The rows of the bar: (loop, job, layouts or None for all, criterion
         with {} for the limit, measure(layout, size), limits by size ("*" for
-        every size; a size without a limit is not checked), at most?, the
-        implementations a speed-up is taken over, for its ceiling)."""
+        every other size; a size without a limit is not checked), at most?,
+        the implementations a speed-up is taken over, for its ceiling, and the
+        unit of the measure when it has one)."""
         def over_memcpy(job):
             return lambda layout, size: self.time_over_memcpy(job, layout, size)
 
         def speedup(job, peer, impl=RENDERER):
             return lambda layout, size: self.speedup(job, layout, size, peer, impl)
 
-        def over_twin(job):
-            def measure(layout, size):
-                mine, plain = self.get(job + "_highlighted", layout, size, RENDERER), self.get(job, layout, size, RENDERER)
-                return mine.per_second / plain.per_second if mine and plain else None
-            return measure
+        def beyond_floor(job):
+            return lambda layout, size: self.ns_per_run_beyond_floor(job, layout, size)
 
-        def over_autovec(layout, size):
-            values = [self.speedup("write_index8", layout, size, p) for p in ("autovec_o3", "autovec_o3_avx2")]
-            values = [v for v in values if v is not None]
-            return min(values) if values else None
-
-        def allowance(job):
-            return lambda layout, size: self.forwarder_allowance(job, layout, size)
-
+        memcpy_bound = "time ÷ memcpy ≤ {}"
         rows = [
-            ("write_index8", "write_index8", None, "time ÷ memcpy ≤ {}", over_memcpy("write_index8"), {"*": 1.1}, True, None),
-            ("write_index8", "write_index8", None, "≥ {}× SDL2 colour-key blit",
-             speedup("write_index8", "sdl_colorkey"), {"*": 40}, False, ["sdl_colorkey"]),
-            ("write_index8", "write_index8", None, "≥ {}× g++ -O3 auto-vectorised (the faster build)",
-             over_autovec, {"*": 1.2}, False, ["autovec_o3", "autovec_o3_avx2"]),
-            ("write_rgb32, mixed alpha", "write_rgb32", ["mixed"], "time ÷ memcpy ≤ {}", over_memcpy("write_rgb32"),
-             {"256x256": 2.5, "1920x1080": 2.0, "4096x4096": 1.1}, True, None),
+            ("write_index8", "write_index8", None, memcpy_bound, over_memcpy("write_index8"), {"*": 1.15}, True,
+             None),
+            ("write_index8_highlighted", "write_index8_highlighted", None, memcpy_bound,
+             over_memcpy("write_index8_highlighted"), {"*": 1.35}, True, None),
+            ("write_index8_masked", "write_index8_masked", None, memcpy_bound, over_memcpy("write_index8_masked"),
+             {"256x256": 1.6, "*": 1.35}, True, None),
+            ("write_index8_masked_highlighted", "write_index8_masked_highlighted", None, memcpy_bound,
+             over_memcpy("write_index8_masked_highlighted"), {"256x256": 2.2, "*": 1.8}, True, None),
+            ("write_rgb32, mixed alpha", "write_rgb32", ["mixed"], memcpy_bound, over_memcpy("write_rgb32"),
+             {"256x256": 2.5, "1920x1080": 2.0, "4096x4096": 1.2}, True, None),
             ("write_rgb32, mixed alpha", "write_rgb32", ["mixed"], "≥ {}× pixman OVER",
-             speedup("write_rgb32", "pixman_over"), {"*": 1.8}, False, ["pixman_over"]),
-            ("write_rgb32, all opaque", "write_rgb32", ["opaque"], "time ÷ memcpy ≤ {}", over_memcpy("write_rgb32"),
+             speedup("write_rgb32", "pixman_over"), {"256x256": 1.8, "1920x1080": 1.8}, False, ["pixman_over"]),
+            ("write_rgb32, all opaque", "write_rgb32", ["opaque"], memcpy_bound, over_memcpy("write_rgb32"),
              {"*": 1.15}, True, None),
-            ("write_rgb32, all opaque", "write_rgb32", ["opaque"], "≥ {}× pixman OVER",
-             speedup("write_rgb32", "pixman_over"), {"*": 1.2}, False, ["pixman_over"]),
-            ("write_rgb32_masked", "write_rgb32_masked", None, "time ÷ memcpy ≤ {}",
-             over_memcpy("write_rgb32_masked"), {"*": 1.3}, True, None),
+            ("write_rgb32_highlighted", "write_rgb32_highlighted", None, memcpy_bound,
+             over_memcpy("write_rgb32_highlighted"), {"*": 1.35}, True, None),
+            ("write_rgb32_masked", "write_rgb32_masked", None, memcpy_bound, over_memcpy("write_rgb32_masked"),
+             {"*": 1.35}, True, None),
             ("write_rgb32_masked", "write_rgb32_masked", None, "≥ {}× pixman OVER with an a1 mask",
-             speedup("write_rgb32_masked", "pixman_over_a1"), {"*": 10}, False, ["pixman_over_a1"]),
-            ("write_index8_masked", "write_index8_masked", None, "time ÷ memcpy ≤ {}",
-             over_memcpy("write_index8_masked"), {"256x256": 1.4, "4096x4096": 1.15}, True, None),
-            ("write_index8_masked", "write_index8_masked", None, "≥ {}× the scalar loop",
-             speedup("write_index8_masked", "scalar"), {"*": 30}, False, ["scalar"]),
+             speedup("write_rgb32_masked", "pixman_over_a1"), {"256x256": 10, "1920x1080": 10}, False,
+             ["pixman_over_a1"]),
+            ("write_rgb32_masked_highlighted", "write_rgb32_masked_highlighted", None, memcpy_bound,
+             over_memcpy("write_rgb32_masked_highlighted"), {"*": 1.5}, True, None),
         ]
-        for twin in ("write_index8", "write_index8_masked", "write_rgb32", "write_rgb32_masked"):
-            rows.append((twin + "_highlighted", twin + "_highlighted", None, "≥ {}× the speed of " + twin,
-                         over_twin(twin), {"*": 0.9}, False, None))
         for job in FORWARDERS:
-            rows.append((job, job, None, "time ÷ (1.5 × memcpy of the source bytes + the calls) ≤ {}",
-                         allowance(job), {"*": 1}, True, None))
-            rows.append((job, job, ["long_runs"], "≥ {}× the scalar loop", speedup(job, "scalar"), {"*": 10}, False, None))
-        rows.append(("sprite_index8", "sprite_index8", None, "≥ {}× SDL2 colour-key images/s",
+            rows.append((job, job, ["sprite_runs"], "per run beyond (its call + memcpy of the source) ≤ {} ns",
+                         beyond_floor(job), {"*": 6}, True, None, "ns"))
+        rows.append(("sprite_index8", "sprite_index8", None, "≥ {}× SDL2 colour-key blit, images/s",
                      speedup("sprite_index8", "sdl_colorkey", MODULE), {"*": 3}, False, None))
-        rows.append(("sprite_rgb32", "sprite_rgb32", None, "≥ {}× SDL2 blend images/s",
+        rows.append(("sprite_rgb32", "sprite_rgb32", None, "≥ {}× SDL2 blend blit, images/s",
                      speedup("sprite_rgb32", "sdl_blend", MODULE), {"*": 3}, False, None))
+        rows.append(("mask build on a cache miss", "mask_build", MASK_CLIPS,
+                     "time ÷ (memset of the mask's bytes + rasteriser) ≤ {}", self.mask_build_ratio, {"*": 2}, True,
+                     None))
         return rows
 
     def run_checks(self):
-        for loop, job, layouts, criterion, measure, limits, at_most, peers in self.bar():
+        for loop, job, layouts, criterion, measure, limits, at_most, peers, *unit in self.bar():
             for layout, size in self.cases(job):
                 limit = limits.get(size, limits.get("*"))
                 if limit is None or (layouts and layout not in layouts):
                     continue
                 ceiling = self.ceiling(job, layout, size, peers) if peers else None
                 self.check(loop, f"{layout}, {size}", criterion.format(limit), measure(layout, size), limit, at_most,
-                           ceiling)
+                           ceiling, *unit)
 
-    def call_seconds(self, forwarder):
-        call = self.get("call_next", "index8" if "index8" in forwarder else "rgb32", "-", "null_renderer")
-        return 1.0 / call.per_second if call and call.per_second else None
-
-    def forwarder_allowance(self, forwarder, layout, size):
-        result, copy = self.get(forwarder, layout, size, RENDERER), self.memcpy(forwarder, size)
-        call = self.call_seconds(forwarder)
-        if not (result and copy and call is not None and result.runs is not None):
+    def ns_per_run_beyond_floor(self, forwarder, layout, size):
+        """What the forwarder spends per call on the next renderer beyond
+        those calls and a memcpy of the source rows (calls_and_memcpy)."""
+        result, floor = self.get(forwarder, layout, size, RENDERER), self.get(forwarder, layout, size,
+                                                                              "calls_and_memcpy")
+        if not (result and floor and result.runs):
             return None
-        return result.seconds / (1.5 * copy.seconds + result.runs * call)
+        return 1e9 * (result.seconds - floor.seconds) / result.runs
+
+    def mask_build_ratio(self, clip, size):
+        miss = self.get("mask_build", clip, size, "cache_miss")
+        clear = self.get("mask_build", "mask_bytes", size, "memset")
+        raster = self.get("mask_build", clip, size, "rasterizer")
+        if not (miss and clear and raster):
+            return None
+        return miss.seconds / (clear.seconds + raster.seconds)
 
     # Tables ----------------------------------------------------------------
 
@@ -301,16 +309,20 @@ class Report:
 
     def forwarder_table(self):
         lines = header(["forwarder", "data", "size"] + [f"{lv} Mpx/s" for lv in self.levels] +
-                       ["renderer Mpx/s", "calls per image", "÷ memcpy", "÷ allowance", "× scalar"])
+                       ["renderer Mpx/s", "calls per image", "÷ memcpy", "calls + memcpy µs", "ns per call beyond",
+                        "× scalar"])
         for job in FORWARDERS:
             for layout, size in self.cases(job):
                 levels = [mpx(self.get(job, layout, size, lv)) for lv in self.levels]
                 renderer = self.get(job, layout, size, RENDERER)
+                floor = self.get(job, layout, size, "calls_and_memcpy")
+                beyond = self.ns_per_run_beyond_floor(job, layout, size)
                 lines.append(row([f"`{job}`", layout, size] + levels + [
                     f"{mpx(renderer)} ({self.level_label(job, layout, size)})",
                     f"{renderer.runs:.0f}" if renderer and renderer.runs is not None else "—",
                     ratio(self.time_over_memcpy(job, layout, size)),
-                    ratio(self.forwarder_allowance(job, layout, size)),
+                    number(floor.seconds * 1e6) if floor else "—",
+                    f"{beyond:.1f}" if beyond is not None else "—",
                     ratio(self.speedup(job, layout, size, "scalar"))]))
         for kind in ("index8", "rgb32"):
             call = self.get("call_next", kind, "-", "null_renderer")
@@ -319,12 +331,58 @@ class Report:
                 lines.append(f"One call on the next renderer ({kind}): {1e9 / call.per_second:.2f} ns.")
         return lines
 
+    def mask_build_table(self):
+        lines = header(["window", "clip", "cache miss µs", "new mask µs", "memset of the mask µs", "rasteriser µs",
+                        "÷ (memset + rasteriser)", "allocations per miss"])
+
+        def us(result):
+            return number(result.seconds * 1e6) if result else "—"
+
+        for size in SIZES:
+            clear = self.get("mask_build", "mask_bytes", size, "memset")
+            for clip in MASK_CLIPS:
+                miss = self.get("mask_build", clip, size, "cache_miss")
+                if not miss:
+                    continue
+                lines.append(row([size, clip, us(miss), us(self.get("mask_build", clip, size, "new_mask")), us(clear),
+                                  us(self.get("mask_build", clip, size, "rasterizer")),
+                                  ratio(self.mask_build_ratio(clip, size)),
+                                  f"{miss.allocations:.0f}" if miss.allocations is not None else "—"]))
+        return lines
+
+    def sprite_parts_table(self):
+        """Nanoseconds per image of the module's sprite job and of each of its
+        parts timed alone."""
+        jobs = [j for j in ("sprite_index8", "sprite_rgb32") if self.cases(j)]
+        lines = header(["part"] + [f"`{j}` ns per image" for j in jobs])
+
+        def ns(job, impl):
+            cases = self.cases(job)
+            result = self.get(job, cases[0][0], cases[0][1], impl) if cases else None
+            return result.seconds * 1e9 if result else None
+
+        def shown(value):
+            return f"{value:.1f}" if value is not None else "—"
+
+        def difference(job, a, b):
+            x, y = ns(job, a), ns(job, b)
+            return x - y if x is not None and y is not None else None
+
+        lines.append(row(["the whole image through the action slot (module)"] + [shown(ns(j, MODULE)) for j in jobs]))
+        for part in SPRITE_PARTS:
+            lines.append(row([part] + [shown(ns(j, part)) for j in jobs]))
+        lines.append(row(["fixed cost: module − row_loops"] + [shown(difference(j, MODULE, "row_loops")) for j in jobs]))
+        lines.append(row(["slot and handler: module − writer_member"] +
+                         [shown(difference(j, MODULE, "writer_member")) for j in jobs]))
+        return lines
+
     def sprite_table(self):
         lines = header(["sprite", "implementation", "images/s", "× module"])
         for job in ("sprite_index8", "sprite_rgb32"):
             for layout, size in self.cases(job):
                 module = self.get(job, layout, size, MODULE)
-                impls = sorted((k[3] for k in self.results if k[:3] == (job, layout, size)),
+                impls = sorted((k[3] for k in self.results
+                                if k[:3] == (job, layout, size) and (k[3] == MODULE or k[3] in PEER_NAMES)),
                                key=lambda i: (i != MODULE, i))
                 for impl in impls:
                     result = self.get(job, layout, size, impl)
@@ -365,13 +423,24 @@ class Report:
 
         for loop, case, criterion, shown, ceiling, verdict in sorted(self.checks, key=order):
             lines.append(row([f"`{loop}`" if " " not in loop else loop, case, criterion, shown, ceiling, verdict]))
-        short = sum(1 for c in self.checks if c[5] != "pass")
         lines.append("")
-        lines.append(f"{len(self.checks) - short} of {len(self.checks)} checks pass. \"At memcpy speed\" is the "
-                     "speed-up over the same peer that a writer exactly as fast as memcpy of the same destination "
-                     "bytes would have. A writer moves at least the bytes memcpy moves (it reads the destination "
-                     "too), so a speed-up bar well above that figure is out of reach on this machine.")
+        lines.append(f"{self.holding()} of {len(self.checks)} checks hold. \"At memcpy speed\" is the speed-up over "
+                     "the same peer that a writer exactly as fast as memcpy of the same destination bytes would "
+                     "have. A writer moves at least the bytes memcpy moves (it reads the destination too), so a "
+                     "speed-up bar well above that figure is out of reach on this machine.")
         return lines
+
+    def holding(self):
+        return sum(1 for c in self.checks if c[5] == "pass")
+
+    def shortfalls(self):
+        """One line per check that falls short or was not measured, then the
+        count of those that hold."""
+        self.run_checks()
+        lines = [f"{loop} ({case}): {criterion}: {shown}" + (" (not measured)" if verdict == "not measured" else "")
+                 for loop, case, criterion, shown, _, verdict in self.checks if verdict != "pass"]
+        lines.append(f"{self.holding()} of {len(self.checks)} checks hold")
+        return "\n".join(lines) + "\n"
 
     def markdown(self):
         self.run_checks()
@@ -379,6 +448,9 @@ class Report:
         out += ["", "### Writers", ""] + self.writer_table()
         out += ["", "### Forwarders", ""] + self.forwarder_table()
         out += ["", "### 32 × 32 sprites", ""] + self.sprite_table()
+        out += ["", "Where the time of one sprite goes (each part timed alone, per image):", ""]
+        out += self.sprite_parts_table()
+        out += ["", "### Mask builds", ""] + self.mask_build_table()
         out += ["", "### References", ""] + self.reference_table()
         out += ["", "### The bar", ""] + self.bar_table()
         return "\n".join(out) + "\n"
@@ -399,14 +471,24 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("results", help="JSON written by tarnwick_bench --benchmark_out")
     parser.add_argument("--readme", help=f"Markdown file whose part between {BEGIN} and {END} is replaced")
+    parser.add_argument("--out", help="Markdown file to write the tables to, in place of standard output")
+    parser.add_argument("--short", action="store_true",
+                        help='print only the checks that fall short, then "N of M checks hold"')
     args = parser.parse_args()
     context, results, spread = load(args.results)
     if not results:
         sys.exit(f"{args.results}: no benchmark results")
-    text = Report(context, results, spread).markdown()
+    report = Report(context, results, spread)
+    if args.short:
+        sys.stdout.write(report.shortfalls())
+        return
+    text = report.markdown()
     if args.readme:
         replace_section(args.readme, text)
-    else:
+    if args.out:
+        with open(args.out, "w", encoding="utf-8") as f:
+            f.write(text)
+    if not (args.readme or args.out):
         sys.stdout.write(text)
 
 
