@@ -138,9 +138,9 @@ void clear_bits(std::uint8_t* row, std::int32_t begin, std::int32_t end) {
     row[last_byte] = static_cast<std::uint8_t>(row[last_byte] & ~tail);
 }
 
-// Sets every bit of rows [begin, end).
-void set_rows(VT_Image& raster, std::int32_t begin, std::int32_t end, std::size_t row_length) {
-    for (std::int32_t row = begin; row < end; ++row) std::memset(raster.rows[row], 0xFF, row_length);
+// Sets every bit of every row.
+void set_every_row(VT_Image& raster, std::size_t row_length) {
+    for (std::int32_t row = 0; row < raster.height; ++row) std::memset(raster.rows[row], 0xFF, row_length);
 }
 
 void fill_rows(VT_Image& raster, const Raster_Samples& samples, const std::vector<Edge>& edges,
@@ -184,7 +184,7 @@ void rasterize_contours(VT_Image& raster, std::int32_t origin_x, std::int32_t or
     if (raster.width <= 0 || raster.height <= 0) return;
     const std::size_t row_length = (static_cast<std::size_t>(raster.width) + 7) / 8;
     if (!contours) {
-        if (start != Raster_Start::every_bit_set) set_rows(raster, 0, raster.height, row_length);
+        if (start != Raster_Start::every_bit_set) set_every_row(raster, row_length);
         return;
     }
 
@@ -197,7 +197,7 @@ void rasterize_contours(VT_Image& raster, std::int32_t origin_x, std::int32_t or
     } catch (const std::bad_alloc&) {
         // Without room for the edge lists the whole raster stays clipped
         // away, which draws nothing rather than too much.
-        set_rows(raster, 0, raster.height, row_length);
+        set_every_row(raster, row_length);
     }
 }
 

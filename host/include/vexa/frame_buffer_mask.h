@@ -16,6 +16,10 @@ class VEXA_API Frame_Buffer_Mask : public VT_Object {
 public:
     Frame_Buffer_Mask() noexcept;
     ~Frame_Buffer_Mask() override;
+    // A mask is a node of one renderer's list, and what it knows of its
+    // raster's bits is its own: it is never copied.
+    Frame_Buffer_Mask(const Frame_Buffer_Mask&) = delete;
+    Frame_Buffer_Mask& operator=(const Frame_Buffer_Mask&) = delete;
 
     // Sizes the raster to width x height pixels at device offset (x, y),
     // every bit set. Returns 0, or -1 when the raster cannot be allocated;
