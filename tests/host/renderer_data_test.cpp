@@ -111,14 +111,44 @@ TEST(RendererData, EverySlotOfABuiltRendererPassesTheCallDown) {
     (std::make_integer_sequence<int, VT_Action::Count>{});
 }
 
+// A call passed down to a slot that holds no function reaches nothing: not
+// another slot of the renderer below, nor the slot once it is filled later.
 TEST(RendererData, PassThroughToAnEmptySlotDoesNothing) {
+    constexpr int Empty = VT_Action::Draw_DCI_Index8_Image;
     Test_Renderer bottom(nullptr);
     Test_Renderer top(&bottom);
-    using Recorder = Slot_Recorder<VT_Action::Draw_DCI_Index8_Image>;
+    int other_calls = 0;
+    const auto for_every_other_slot = [&]<int... Index>(std::integer_sequence<int, Index...>, auto visit) {
+        (
+            [&] {
+                if constexpr (Index != Empty) visit(Slot_Recorder<Index>{});
+            }(),
+            ...);
+    };
+    const auto slots = std::make_integer_sequence<int, VT_Action::Count>{};
+    for_every_other_slot(slots, [&]<class Recorder>(Recorder) {
+        Recorder::forget();
+        bottom.set_action(Recorder::index, vt_action(&Recorder::record), 0);
+    });
+    using Recorder = Slot_Recorder<Empty>;
+    Recorder::forget();
+    ASSERT_EQ(bottom.actions[Empty].function, nullptr);
     const auto arguments = Recorder::sample_arguments();
-    const Action_Slot& slot = top.actions[VT_Action::Draw_DCI_Index8_Image];
-    std::apply([&](auto... a) { vt_slot_function<VT_Action::Draw_DCI_Index8_Image>(slot)(slot.renderer, a...); },
-               arguments);
+    const Action_Slot& slot = top.actions[Empty];
+    const auto call_top = [&] {
+        std::apply([&](auto... a) { vt_slot_function<Empty>(slot)(slot.renderer, a...); }, arguments);
+    };
+
+    call_top();
+    for_every_other_slot(slots, [&]<class Other>(Other) { other_calls += Other::calls; });
+    EXPECT_EQ(other_calls, 0);
+    EXPECT_EQ(bottom.actions[Empty].function, nullptr);
+
+    // The same call reaches the slot once it holds a function.
+    bottom.set_action(Empty, vt_action(&Recorder::record), 0);
+    call_top();
+    EXPECT_EQ(Recorder::calls, 1);
+    EXPECT_EQ(Recorder::renderer, &bottom);
 }
 
 template <int Index> void expect_standard_function_passes_down(VT_Action_Type<Index> standard) {

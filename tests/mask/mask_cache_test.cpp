@@ -11,6 +11,7 @@
 #include "mask/mask_cache.h"
 #include "module/renderer.h"
 #include "support/recording_renderer.h"
+#include "support/winding_reference.h"
 
 namespace {
 
@@ -32,17 +33,32 @@ protected:
         renderer.mask_cache.assign(new Mask_Cache_Data);
         renderer.window_width = Window_Width;
         renderer.window_height = Window_Height;
-        // Five different triangles, and the raster the host makes of each.
+        // Five different triangles, and the raster each must give: from the
+        // winding rule at pixel centres, not from the host's rasteriser the
+        // cache itself calls. The slopes (5 + shift) / 8 put no centre on an
+        // edge, so the rule alone decides every bit.
         for (char letter = 'A'; letter <= 'E'; ++letter) {
             auto* data = new VT_Contour_Data;
             const double shift = 2 * (letter - 'A');
-            data->contours = {{{1 + shift, 1}, {9 + shift, 1}, {9 + shift, 7 + shift}}};
+            data->contours = {{{1 + shift, 1}, {9 + shift, 1}, {9 + shift, 6 + shift}}};
             sets.emplace(letter, VT_Contour_Set(data));
-            Frame_Buffer_Mask reference;
-            reference.establish_configuration(Window_Width, Window_Height, 0, 0);
-            reference.clear_and_rasterize_mask(sets.at(letter));
-            rasters.emplace(letter, bits_of(reference));
+            rasters.emplace(letter, winding_rule_bits(*data));
         }
+    }
+
+    // Rows of the window bottom first, bit x of a row in byte x / 8 from the
+    // most significant bit, set where the contours clip the pixel away.
+    static std::vector<std::uint8_t> winding_rule_bits(const VT_Contour_Data& data) {
+        const std::int32_t row_bytes = (Window_Width + 7) / 8;
+        std::vector<std::uint8_t> bits(static_cast<std::size_t>(row_bytes * Window_Height), 0);
+        for (std::int32_t y = 0; y < Window_Height; ++y)
+            for (std::int32_t x = 0; x < Window_Width; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                EXPECT_FALSE(tarnwick_test::near_an_edge(data, px, py, 0)) << "pixel " << x << ", " << y;
+                if (tarnwick_test::winding_number(data, px, py) == 0)
+                    bits[static_cast<std::size_t>(y * row_bytes + x / 8)] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+            }
+        return bits;
     }
 
     static std::vector<std::uint8_t> bits_of(const Frame_Buffer_Mask& mask) {
