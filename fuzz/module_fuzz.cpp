@@ -21,7 +21,7 @@
 #include "support/bottom_renderer.h"
 #include "support/guard_pages.h"
 #include "support/guarded_cases.h"
-#include "support/logging_renderer.h"
+#include "support/recording_renderer.h"
 #include "support/reference_model.h"
 #include "support/winding_reference.h"
 #include "vexa/loader.h"
@@ -152,7 +152,7 @@ public:
             contours_.push_back(data);
         }
 
-        bottom_ = std::make_unique<Logging_Renderer>(driver_.get(), window_, system_);
+        bottom_ = std::make_unique<Recording_Renderer>(driver_.get(), window_, system_);
         VT_Renderer_Data* from = bottom_.get();
         renderer_.reset(module_entry()(&from));
         if (!renderer_) finding("VX_Renderer made no renderer");
@@ -451,7 +451,7 @@ private:
     std::map<std::pair<int, std::pair<std::int32_t, std::int32_t>>, Expected_Mask> masks_;
     Model model_;
     // Destroyed first: the renderer, then the renderer below it.
-    std::unique_ptr<Logging_Renderer> bottom_;
+    std::unique_ptr<Recording_Renderer> bottom_;
     std::unique_ptr<VT_Renderer_Data> renderer_;
 };
 

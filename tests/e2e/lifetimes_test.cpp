@@ -294,7 +294,7 @@ private:
 
     VX_Renderer_Function entry_;
     const Scene& scene_;
-    tarnwick::testing::Random_Case random_;
+    tarnwick_test::Random_Case random_;
     VT_Output_Device* device_ = nullptr;
     std::vector<Held_Renderer> renderers_;
     std::uint64_t masked_pixels_drawn_ = 0;

@@ -15,9 +15,9 @@ using tarnwick_test::Slot_Recorder;
 using tarnwick_test::Test_Renderer;
 
 // A renderer that notes its operations in a shared log, by name.
-class Logging_Renderer : public Test_Renderer {
+class Recording_Renderer : public Test_Renderer {
 public:
-    Logging_Renderer(VT_Renderer_Data* from, std::string name, std::vector<std::string>& log)
+    Recording_Renderer(VT_Renderer_Data* from, std::string name, std::vector<std::string>& log)
         : Test_Renderer(from), name_(std::move(name)), log_(log) {}
 
     int establish() override {
@@ -237,12 +237,12 @@ TEST(RendererData, AccessorsAnswerTheRenderersOwnMembers) {
 
 TEST(RendererData, EstablishAllWorksBottomUpTakingTheOutputOfTheRendererBelow) {
     std::vector<std::string> log;
-    Logging_Renderer bottom(nullptr, "bottom", log);
+    Recording_Renderer bottom(nullptr, "bottom", log);
     bottom.current_renderer_options.set_window_size({100, 50});
     bottom.current_renderer_options.set_color_system({0});
     bottom.grows_on_establish = true;
-    Logging_Renderer middle(&bottom, "middle", log);
-    Logging_Renderer top(&middle, "top", log);
+    Recording_Renderer middle(&bottom, "middle", log);
+    Recording_Renderer top(&middle, "top", log);
     EXPECT_EQ(top.establish_all(), 0);
     // Each renderer sees the window its next renderer has after establishing.
     EXPECT_EQ(log, (std::vector<std::string>{"bottom establish 100", "middle establish 800", "top establish 800"}));
@@ -252,8 +252,8 @@ TEST(RendererData, EstablishAllWorksBottomUpTakingTheOutputOfTheRendererBelow) {
 
 TEST(RendererData, PictureAndUpdateOperationsRunTopDown) {
     std::vector<std::string> log;
-    Logging_Renderer bottom(nullptr, "bottom", log);
-    Logging_Renderer top(&bottom, "top", log);
+    Recording_Renderer bottom(nullptr, "bottom", log);
+    Recording_Renderer top(&bottom, "top", log);
     VT_Document_Info info{1};
     top.begin_picture_all(&info);
     top.update_all(VT_Int_Rectangle{0, 0, 7, 7});

@@ -225,10 +225,10 @@ TEST_F(Establish, AnOptionSetButNotMadeCurrentHasNoEffect) {
         const std::vector<VT_RGB32> image = {{1, 2, 3, 255}, {4, 5, 6, 0}, {7, 8, 9, 255}};
         const VT_DCI_Point start{0, 0}, end{2, 0};
         const VT_Rendition rendition;
-        const std::size_t before = below->calls.size();
+        const std::size_t before = below->log.size();
         const Action_Slot& slot = t.actions[Slot97];
         vt_slot_function<Slot97>(slot)(slot.renderer, &rendition, &start, &end, 12, image.data(), 256, nullptr);
-        return below->calls.size() - before;
+        return below->log.size() - before;
     };
     struct Case {
         const char* option;
@@ -239,9 +239,7 @@ TEST_F(Establish, AnOptionSetButNotMadeCurrentHasNoEffect) {
     const Case cases[] = {
         {"Intercept Textures", Full_Color,
          [](CTarnwick& t) { tarnwick_test::set_option(t.options, u"Intercept Textures", true); },
-         [](CTarnwick& t) {
-             return t.actions[30].function == vt_action(&VX_Standard_Draw_2D_Textured_Polytriangle);
-         }},
+         [](CTarnwick& t) { return t.actions[30].function == vt_action(&VX_Standard_Draw_2D_Textured_Polytriangle); }},
         {"Use Mask", Full_Color, [](CTarnwick& t) { tarnwick_test::set_option(t.options, u"Use Mask", true); },
          [](CTarnwick& t) { return static_cast<bool>(t.mask_cache); }},
         {"Magic Color", Indexed, [](CTarnwick& t) { tarnwick_test::set_option(t.options, u"Magic Color", 7); },

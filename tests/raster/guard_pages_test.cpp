@@ -14,8 +14,8 @@
 #include <cstdio>
 
 #include "raster/pixel_loops.h"
-#include "support/case_shards.h"
-#include "support/routine_runner.h"
+#include "white_box/level_restorer.h"
+#include "white_box/routine_runner.h"
 
 namespace tarnwick_test {
 namespace {

@@ -85,7 +85,7 @@ TEST_F(Image_Handlers, Index8ToNextRoutesByHighlightModeAndZoltMagicColor) {
         for (std::int32_t mode : highlighted_modes) cases.push_back({zolt, mode, highlighted});
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "zolt " << zolt_name(c.zolt) << ", mode " << c.mode);
-        below.calls.clear();
+        below.log.clear();
         Renderer t(&below_data, c.zolt);
         rendition.highlight_mode = c.mode;
         Draw_DCI_Index8_To_Next(&t.r, &rendition, &row_start, &row_end, 6, image.data());
@@ -116,7 +116,7 @@ TEST_F(Image_Handlers, Index8HandedOnUnchangedGoesToTheNextSlotsRenderer) {
     const std::vector<std::uint8_t> image = {M, M, M, M, 1, 2, 3, 4};
     const VT_DCI_Point start{-5, 9}, end{-2, 8};
     Draw_DCI_Index8_To_Next(&t.r, &rendition, &start, &end, -4, image.data() + 4);
-    EXPECT_TRUE(below.calls.empty());
+    EXPECT_TRUE(below.log.empty());
     tarnwick_test::expect_calls(other, {{Index8, start, end, -4, image.data() + 4, {{1, 2, 3, 4}, {M, M, M, M}}}},
                                 &rendition, image);
 }
@@ -140,7 +140,7 @@ TEST_F(Image_Handlers, Index8ToBufferWritesPlainOnlyForMode64) {
             EXPECT_EQ(row0,
                       (std::vector<std::uint8_t>{plain ? std::uint8_t{20} : std::uint8_t{255 - 20}, 21, 22, 3, 3}));
         }
-    EXPECT_TRUE(below.calls.empty());
+    EXPECT_TRUE(below.log.empty());
 }
 
 TEST_F(Image_Handlers, RGB32ToNextRoutesByHighlightMode) {
@@ -156,7 +156,7 @@ TEST_F(Image_Handlers, RGB32ToNextRoutesByHighlightMode) {
     for (std::optional<bool> zolt : zolt_values)
         for (const auto& [mode, expected] : cases) {
             SCOPED_TRACE(testing::Message() << "zolt " << zolt_name(zolt) << ", mode " << mode);
-            below.calls.clear();
+            below.log.clear();
             Renderer t(&below_data, zolt);
             rendition.highlight_mode = mode;
             // The handler's own count and packing are not passed on.
@@ -188,7 +188,7 @@ TEST_F(Image_Handlers, RGB32ToBufferBlendsOnlyForMode64) {
             EXPECT_EQ(word(row[2]), word(background));
             EXPECT_EQ(word(row[3]), word(background));
         }
-    EXPECT_TRUE(below.calls.empty());
+    EXPECT_TRUE(below.log.empty());
 }
 
 // ---- The highlight palette -----------------------------------------------
@@ -241,11 +241,11 @@ TEST_F(Palette_Build, TheFirstIndex8ImageBuildsItOnceEvenWhenPlain) {
         // A palette of one colour would map every index to 0; the table
         // built from the grey ramp stays in use.
         tarnwick_test::set_driver_palette(*driver, one_colour());
-        below.calls.clear();
+        below.log.clear();
         handler(&fresh, &highlighted, &start, &end, 1, &pixel);
         if (handler == &Draw_DCI_Index8_To_Next) {
-            ASSERT_EQ(below.calls.size(), 1u);
-            EXPECT_EQ(below.calls[0].rows, (std::vector<std::vector<std::uint32_t>>{{255 - 7}}));
+            ASSERT_EQ(below.log.size(), 1u);
+            EXPECT_EQ(below.calls()[0].pixels, std::vector<std::uint32_t>{255 - 7});
         } else {
             EXPECT_EQ(buffer->rows[0][0], 255 - 7);
         }

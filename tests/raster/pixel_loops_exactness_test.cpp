@@ -15,11 +15,14 @@
 #include "support/random_cases.h"
 #include "support/seeded_cases.h"
 
-namespace tarnwick {
+namespace tarnwick_test {
 namespace {
 
-using testing::Canary_Buffer;
-using testing::Random_Case;
+using tarnwick::Instruction_Set;
+using tarnwick::instruction_set_name;
+using tarnwick::Pixel_Loops;
+using tarnwick::pixel_loops_for;
+using tarnwick::scalar_pixel_loops;
 
 std::string level_name(const ::testing::TestParamInfo<Instruction_Set>& info) {
     return instruction_set_name(info.param);
@@ -142,7 +145,7 @@ const Writer rgb32_writers[] = {
     writer.run(level, c, actual.row());
     const auto want = expected.contents();
     const auto got = actual.contents();
-    const std::ptrdiff_t at = testing::first_difference(want, got);
+    const std::ptrdiff_t at = first_difference(want, got);
     if (at >= 0) {
         return ::testing::AssertionFailure()
                << writer.name << " differs at destination byte "
@@ -181,13 +184,13 @@ INSTANTIATE_TEST_SUITE_P(Levels, Pixel_Loop_Exactness,
                          level_name);
 
 TEST_P(Pixel_Loop_Exactness, Index8WritersMatchTheScalarLoops) {
-    testing::run_seeded_cases(200000, [&](Random_Case& random) {
+    run_seeded_cases(200000, [&](Random_Case& random) {
         return writers_agree(level(), random, index8_writers, std::size(index8_writers), 1);
     });
 }
 
 TEST_P(Pixel_Loop_Exactness, Rgb32WritersMatchTheScalarLoops) {
-    testing::run_seeded_cases(200000, [&](Random_Case& random) {
+    run_seeded_cases(200000, [&](Random_Case& random) {
         return writers_agree(level(), random, rgb32_writers, std::size(rgb32_writers), 4);
     });
 }
@@ -248,7 +251,7 @@ std::vector<std::uint8_t> scanned_row(Random_Case& random, const Scanner& scanne
 }
 
 TEST_P(Pixel_Loop_Exactness, RunScanningMatchesTheScalarLoops) {
-    testing::run_seeded_cases(200000, [&](Random_Case& random) -> ::testing::AssertionResult {
+    run_seeded_cases(200000, [&](Random_Case& random) -> ::testing::AssertionResult {
         for (const Scanner& scanner : scanners) {
             const std::size_t count = random.row_length();
             const std::int32_t magic = random.magic_index();
@@ -268,7 +271,7 @@ TEST_P(Pixel_Loop_Exactness, RunScanningMatchesTheScalarLoops) {
 }
 
 TEST_P(Pixel_Loop_Exactness, NearestPaletteIndexMatchesTheScalarLoop) {
-    testing::run_seeded_cases(200000, [&](Random_Case& random) -> ::testing::AssertionResult {
+    run_seeded_cases(200000, [&](Random_Case& random) -> ::testing::AssertionResult {
         const auto entries = random.palette_entries();
         Canary_Buffer palette(entries.size() * sizeof(VT_Palette_Entry), 4 * random.below(16));
         palette.fill(entries.data());
@@ -342,4 +345,4 @@ TEST_P(Alpha_Rule, EveryTripleBlendsByTheFormula) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace tarnwick_test

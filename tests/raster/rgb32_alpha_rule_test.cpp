@@ -2,7 +2,7 @@
 
 #include "raster/rgb32_blend.h"
 #include "support/pixel_text.h"
-#include "support/writer_reference.h"
+#include "white_box/writer_reference.h"
 
 namespace tarnwick_test {
 namespace {

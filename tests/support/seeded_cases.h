@@ -6,13 +6,13 @@
 
 #include "support/random_cases.h"
 
-namespace tarnwick::testing {
+namespace tarnwick_test {
 
 // Runs check(random) -> ::testing::AssertionResult for every seed of
 // case_range(full), each with its own Random_Case, and stops at the first
 // failing case with its seed in the message.
 template <class Check> void run_seeded_cases(std::uint64_t full, const Check& check) {
-    const Case_Range range = case_range(full);
+    const Seed_Range range = case_range(full);
     for (std::uint64_t seed = range.first; seed < range.first + range.count; ++seed) {
         Random_Case random(seed);
         const ::testing::AssertionResult result = check(random);
@@ -24,4 +24,4 @@ template <class Check> void run_seeded_cases(std::uint64_t full, const Check& ch
     }
 }
 
-}  // namespace tarnwick::testing
+}  // namespace tarnwick_test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/writer_reference.h"
+#include "white_box/writer_reference.h"
 
 namespace tarnwick_test {
 

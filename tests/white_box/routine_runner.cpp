@@ -1,4 +1,4 @@
-#include "support/routine_runner.h"
+#include "white_box/routine_runner.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "module/renderer.h"
-#include "support/writer_calls.h"
+#include "white_box/writer_calls.h"
 
 namespace tarnwick_test {
 namespace {
@@ -129,7 +129,7 @@ Guarded_Case::Guarded_Case(const Image_Case& c) : case_(c) {
     std::copy(palette.begin(), palette.end(), highlight_palette_);
 
     logger_ =
-        std::make_unique<Logging_Renderer>(nullptr, VT_Int_XY{c.buffer_width, c.buffer_height}, VT_Color_System{1});
+        std::make_unique<Recording_Renderer>(nullptr, VT_Int_XY{c.buffer_width, c.buffer_height}, VT_Color_System{1});
     VT_Renderer_Data* below = logger_.get();
     renderer_ = new CTarnwick(&below);
     renderer_->magic_color = c.magic;

@@ -18,8 +18,8 @@
 #include "module/renderer.h"
 #include "support/recording_renderer.h"
 #include "support/reference_model.h"
-#include "support/writer_calls.h"
 #include "vexa/vexa.h"
+#include "white_box/writer_calls.h"
 
 namespace tarnwick_test {
 
