@@ -27,9 +27,9 @@ struct Host_Calls {
     std::int64_t rasterized() const { return Frame_Buffer_Mask::rasterization_count() - rasterizations; }
 };
 
-class Mask_Cache_Test : public ::testing::Test {
+class MaskCache : public ::testing::Test {
 protected:
-    Mask_Cache_Test() {
+    MaskCache() {
         renderer.mask_cache.assign(new Mask_Cache_Data);
         renderer.window_width = Window_Width;
         renderer.window_height = Window_Height;
@@ -56,7 +56,8 @@ protected:
                 const double px = x + 0.5, py = y + 0.5;
                 EXPECT_FALSE(tarnwick_test::near_an_edge(data, px, py, 0)) << "pixel " << x << ", " << y;
                 if (tarnwick_test::winding_number(data, px, py) == 0)
-                    bits[static_cast<std::size_t>(y * row_bytes + x / 8)] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+                    bits[static_cast<std::size_t>(y * row_bytes + x / 8)] |=
+                        static_cast<std::uint8_t>(0x80u >> (x % 8));
             }
         return bits;
     }
@@ -124,7 +125,7 @@ const Selection worked_sequence[] = {
     {'D', "DCBA", 1, 0}, {'E', "EDCB", 1, 'A'}, {'C', "CEDB", 0, 0}, {'C', "CEDB", 0, 0},
 };
 
-TEST_F(Mask_Cache_Test, WorkedSequence) {
+TEST_F(MaskCache, WorkedSequence) {
     ASSERT_NE(rasters.at('A'), rasters.at('E'));
     std::map<char, const Frame_Buffer_Mask*> object_of;
     for (const Selection& step : worked_sequence) {
@@ -166,7 +167,7 @@ TEST_F(Mask_Cache_Test, WorkedSequence) {
     }
 }
 
-TEST_F(Mask_Cache_Test, HitsMoveTheMaskToTheHeadWithoutRebuildingIt) {
+TEST_F(MaskCache, HitsMoveTheMaskToTheHeadWithoutRebuildingIt) {
     for (char letter : std::string("ABCD")) ASSERT_TRUE(renderer.select_mask(set(letter)));
     ASSERT_EQ(order(), "DCBA");
     const Host_Calls calls;
@@ -188,7 +189,7 @@ TEST_F(Mask_Cache_Test, HitsMoveTheMaskToTheHeadWithoutRebuildingIt) {
     EXPECT_EQ(calls.rasterized(), 0);
 }
 
-TEST_F(Mask_Cache_Test, TwoHandlesOnOneContourDataAreOneKey) {
+TEST_F(MaskCache, TwoHandlesOnOneContourDataAreOneKey) {
     const VT_Contour_Set same_as_a(set('A'));
     const VT_Contour_Set also_a(set('A').data());
     ASSERT_TRUE(renderer.select_mask(set('A')));
@@ -212,7 +213,7 @@ TEST_F(Mask_Cache_Test, TwoHandlesOnOneContourDataAreOneKey) {
     EXPECT_EQ(cache().mask_count, 3);
 }
 
-TEST_F(Mask_Cache_Test, NoMaskAppliesWithoutContourDataOrWithoutACache) {
+TEST_F(MaskCache, NoMaskAppliesWithoutContourDataOrWithoutACache) {
     for (char letter : std::string("AB")) ASSERT_TRUE(renderer.select_mask(set(letter)));
     const Host_Calls calls;
     EXPECT_FALSE(renderer.select_mask(VT_Contour_Set()));
@@ -225,7 +226,7 @@ TEST_F(Mask_Cache_Test, NoMaskAppliesWithoutContourDataOrWithoutACache) {
     EXPECT_EQ(calls.rasterized(), 0);
 }
 
-TEST_F(Mask_Cache_Test, ClearDeletesEveryMaskAndKeepsTheCapacity) {
+TEST_F(MaskCache, ClearDeletesEveryMaskAndKeepsTheCapacity) {
     EXPECT_EQ(cache().capacity, 4);
     cache().clear();
     EXPECT_EQ(order(), "");
@@ -248,7 +249,7 @@ TEST_F(Mask_Cache_Test, ClearDeletesEveryMaskAndKeepsTheCapacity) {
     EXPECT_EQ(calls.rasterized(), 1) << "a cleared cache builds again";
 }
 
-TEST_F(Mask_Cache_Test, CloneIsAnEmptyCacheOfTheSameCapacity) {
+TEST_F(MaskCache, CloneIsAnEmptyCacheOfTheSameCapacity) {
     for (char letter : std::string("AB")) ASSERT_TRUE(renderer.select_mask(set(letter)));
     cache().capacity = 2;
     VT_Counted_Pointer<VT_Counted> copy(cache().clone());
@@ -267,7 +268,7 @@ TEST_F(Mask_Cache_Test, CloneIsAnEmptyCacheOfTheSameCapacity) {
     EXPECT_EQ(order(), "BA") << "the original keeps its masks";
 }
 
-TEST_F(Mask_Cache_Test, FetchMaskPassesItsIntegersToEveryConfiguration) {
+TEST_F(MaskCache, FetchMaskPassesItsIntegersToEveryConfiguration) {
     cache().capacity = 1;
     const struct {
         char set;
@@ -286,7 +287,7 @@ TEST_F(Mask_Cache_Test, FetchMaskPassesItsIntegersToEveryConfiguration) {
     }
 }
 
-TEST_F(Mask_Cache_Test, FirstMaskWithoutStorageLeavesTheListEmpty) {
+TEST_F(MaskCache, FirstMaskWithoutStorageLeavesTheListEmpty) {
     const Host_Calls calls;
     const std::int64_t failures = VX_Allocation_Statistics().failures;
     VX_Fail_Allocations(0, 1);
@@ -301,7 +302,7 @@ TEST_F(Mask_Cache_Test, FirstMaskWithoutStorageLeavesTheListEmpty) {
     EXPECT_EQ(order(), "A") << "the next selection builds the mask";
 }
 
-TEST_F(Mask_Cache_Test, NewMaskWithoutStorageReusesTheTail) {
+TEST_F(MaskCache, NewMaskWithoutStorageReusesTheTail) {
     for (char letter : std::string("AB")) ASSERT_TRUE(renderer.select_mask(set(letter)));
     const Frame_Buffer_Mask* mask_of_a = cache().tail;
     const Host_Calls calls;
@@ -316,7 +317,7 @@ TEST_F(Mask_Cache_Test, NewMaskWithoutStorageReusesTheTail) {
     EXPECT_EQ(set('A').data()->reference_count.load(), 1) << "A's mask no longer holds A";
 }
 
-TEST(Mask_Cache, DefaultConstructionAndDestruction) {
+TEST(MaskCacheData, DefaultConstructionAndDestruction) {
     VT_Counted_Pointer<VT_Contour_Data> data(new VT_Contour_Data);
     const std::int32_t serial_before = VEXA.object_counter.load();
     auto* cache = new Mask_Cache_Data;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "raster/pixel_loops.h"
+#include "white_box/level_printing.h"
 
 namespace tarnwick_test {
 
