@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "raster/pixel_loops.h"
+#include "support/seeded_cases.h"
 #include "white_box/level_restorer.h"
 #include "white_box/reported_levels.h"
 #include "white_box/routine_runner.h"
@@ -69,7 +70,7 @@ TEST_P(InstructionSetLevels, EveryWriterAndForwarderMatchesTheScalarLoops) {
                     static_cast<unsigned long long>(runs[r]), levels.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, InstructionSetLevels, testing::Range(0, Case_Shards));
+INSTANTIATE_TEST_SUITE_P(Shards, InstructionSetLevels, testing::Range(0, Case_Shards), shard_name);
 
 }  // namespace
 }  // namespace tarnwick_test

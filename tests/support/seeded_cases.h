@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "support/random_cases.h"
 
@@ -22,6 +23,11 @@ template <class Check> void run_seeded_cases(std::uint64_t full, const Check& ch
             return;
         }
     }
+}
+
+// The name of a shard's case in test names: "Shard3Of8".
+inline std::string shard_name(const ::testing::TestParamInfo<int>& info) {
+    return "Shard" + std::to_string(info.param + 1) + "Of" + std::to_string(Case_Shards);
 }
 
 }  // namespace tarnwick_test
