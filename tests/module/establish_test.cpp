@@ -62,6 +62,17 @@ VT_Contour_Set square_contours() {
 
 enum class Buffer { absent, null, present };
 
+// How the traces name a case's settings.
+const char* buffer_name(Buffer buffer) {
+    switch (buffer) {
+    case Buffer::absent: return "no \"Color Buffer\"";
+    case Buffer::null: return "a null \"Color Buffer\"";
+    case Buffer::present: return "a \"Color Buffer\"";
+    }
+    return "?";
+}
+const char* system_name(std::int32_t kind) { return kind == Indexed ? "indexed" : "full colour"; }
+
 class Establish : public ::testing::Test {
 protected:
     // A new renderer on a new `below`, whose output is in colour system
@@ -122,8 +133,8 @@ TEST_F(Establish, ChoosesTheHandlersByColourSystemAndColourBuffer) {
         {Indexed, Buffer::present, INT32_MIN, nullptr, nullptr, INT32_MIN},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "colour system " << c.kind << ", buffer " << static_cast<int>(c.buffer)
-                                        << ", \"Magic Color\" " << c.magic_option);
+        SCOPED_TRACE(testing::Message() << system_name(c.kind) << ", " << buffer_name(c.buffer) << ", \"Magic Color\" "
+                                        << c.magic_option);
         CTarnwick& t = build(c.kind, c.buffer);
         set(u"Magic Color", c.magic_option);
         for (const auto& [index, function] : standard_image_functions) t.set_action(index, &placeholder_action, 7);
@@ -283,7 +294,7 @@ TEST_F(Establish, TakesAReferenceOnTheColourBufferOnlyWhenItInstallsABufferHandl
         std::int32_t references_taken;
     };
     for (const Case& c : {Case{Full_Color, 999, 1}, Case{Indexed, 12, 1}, Case{Indexed, 999, 0}}) {
-        SCOPED_TRACE(testing::Message() << "colour system " << c.kind << ", magic " << c.magic);
+        SCOPED_TRACE(testing::Message() << system_name(c.kind) << ", \"Magic Color\" " << c.magic);
         CTarnwick& t = build(c.kind, Buffer::present);
         set(u"Magic Color", c.magic);
         const std::int32_t published = image->reference_count.load();
