@@ -21,8 +21,9 @@
 #include "support/bottom_renderer.h"
 #include "support/guard_pages.h"
 #include "support/guarded_cases.h"
-#include "support/logging_renderer.h"
+#include "support/recording_renderer.h"
 #include "support/reference_model.h"
+#include "support/winding_reference.h"
 #include "vexa/loader.h"
 #include "vexa/vexa.h"
 
@@ -79,6 +80,14 @@ std::int32_t magic_from(Input& in) {
 // What the renderer has installed and holds, as the rules say establish
 // leaves it.
 enum class Handler { pass_through, to_next, to_buffer, standard };
+
+// A clip mask as the model reads it: rows bottom first, bit x of a row in
+// byte x / 8 from the most significant bit, set where a pixel is clipped.
+struct Expected_Mask {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::vector<std::uint8_t>> rows;
+};
 
 struct Model {
     Handler rgb32_slot = Handler::pass_through;
@@ -143,7 +152,7 @@ public:
             contours_.push_back(data);
         }
 
-        bottom_ = std::make_unique<Logging_Renderer>(driver_.get(), window_, system_);
+        bottom_ = std::make_unique<Recording_Renderer>(driver_.get(), window_, system_);
         VT_Renderer_Data* from = bottom_.get();
         renderer_.reset(module_entry()(&from));
         if (!renderer_) finding("VX_Renderer made no renderer");
@@ -230,18 +239,37 @@ private:
         model_.cache = use_mask;
     }
 
-    // The clip mask of contour set c for the model's window, made by the
-    // host as the module's cache would make it.
-    const Frame_Buffer_Mask& mask_for(int c) {
+    // The clip mask of contour set c for the model's window: the winding
+    // rule at pixel centres, not the host's rasteriser that the module's
+    // cache calls. Only a centre so near an edge that rounding decides its
+    // side takes the host's bit, which is the host's to choose.
+    const Expected_Mask& mask_for(int c) {
         const auto key = std::make_pair(c, std::make_pair(model_.window.x, model_.window.y));
         auto found = masks_.find(key);
         if (found == masks_.end()) {
-            auto mask = std::make_unique<Frame_Buffer_Mask>();
-            mask->establish_configuration(model_.window.x, model_.window.y, 0, 0);
-            mask->clear_and_rasterize_mask(VT_Contour_Set(contours_[static_cast<std::size_t>(c)].get()));
+            const VT_Contour_Data& data = *contours_[static_cast<std::size_t>(c)];
+            Frame_Buffer_Mask host;
+            host.establish_configuration(model_.window.x, model_.window.y, 0, 0);
+            host.clear_and_rasterize_mask(VT_Contour_Set(contours_[static_cast<std::size_t>(c)].get()));
+            Expected_Mask mask;
+            mask.width = model_.window.x;
+            mask.height = model_.window.y;
+            const std::size_t row_bytes = static_cast<std::size_t>(mask.width + 7) / 8;
+            for (std::int32_t y = 0; y < mask.height; ++y) {
+                std::vector<std::uint8_t> row(row_bytes, 0);
+                for (std::int32_t x = 0; x < mask.width; ++x) {
+                    const double px = x + 0.5, py = y + 0.5;
+                    const auto bit = static_cast<std::uint8_t>(0x80u >> (x & 7));
+                    const bool clipped = near_an_edge(data, px, py, 1e-9)
+                                             ? host.image && (host.image->rows[y][x >> 3] & bit) != 0
+                                             : winding_number(data, px, py) == 0;
+                    if (clipped) row[static_cast<std::size_t>(x >> 3)] |= bit;
+                }
+                mask.rows.push_back(std::move(row));
+            }
             found = masks_.emplace(key, std::move(mask)).first;
         }
-        return *found->second;
+        return found->second;
     }
 
     void draw(int step) {
@@ -392,10 +420,10 @@ private:
         target.columns = std::min<std::int64_t>(width_, std::int64_t{width_} * bits_ / (rgb32 ? 32 : 8));
         Model_Mask mask;
         if (masked) {
-            const Frame_Buffer_Mask& m = mask_for(contour_set);
-            for (std::int32_t y = 0; y < m.image->height; ++y) mask.rows.push_back(m.image->rows[y]);
-            mask.width = m.image->width;
-            mask.height = m.image->height;
+            const Expected_Mask& m = mask_for(contour_set);
+            for (const std::vector<std::uint8_t>& row : m.rows) mask.rows.push_back(row.data());
+            mask.width = m.width;
+            mask.height = m.height;
         }
         Writer_Settings settings;
         settings.magic = model_.magic;
@@ -420,10 +448,10 @@ private:
     VT_Counted_Pointer<VT_Driver_Data> driver_;
     VT_Counted_Pointer<VT_Palette_Data> palette_;
     std::vector<VT_Counted_Pointer<VT_Contour_Data>> contours_;
-    std::map<std::pair<int, std::pair<std::int32_t, std::int32_t>>, std::unique_ptr<Frame_Buffer_Mask>> masks_;
+    std::map<std::pair<int, std::pair<std::int32_t, std::int32_t>>, Expected_Mask> masks_;
     Model model_;
     // Destroyed first: the renderer, then the renderer below it.
-    std::unique_ptr<Logging_Renderer> bottom_;
+    std::unique_ptr<Recording_Renderer> bottom_;
     std::unique_ptr<VT_Renderer_Data> renderer_;
 };
 

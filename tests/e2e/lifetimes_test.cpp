@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/guarded_cases.h"
+#include "support/winding_reference.h"
 #include "vexa/loader.h"
 #include "vexa/vexa.h"
 
@@ -43,8 +44,8 @@ std::int64_t outstanding_allocations() {
 }
 
 // What the runs share, made before any allocation is refused: the driver
-// with its palette, three clip contour sets and the mask each gives the
-// window.
+// with its palette, three clip contour sets and the pixels of the window
+// each clips away.
 struct Scene {
     explicit Scene(std::int32_t color_system) : system{color_system} {
         driver.assign(new VT_Driver_Data);
@@ -64,13 +65,16 @@ struct Scene {
         for (std::size_t c = 0; c < contours.size(); ++c) {
             contours[c].assign(new VT_Contour_Data);
             contours[c]->contours = shapes[c];
-            Frame_Buffer_Mask mask;
-            mask.establish_configuration(Window_Width, Window_Height, 0, 0);
-            mask.clear_and_rasterize_mask(VT_Contour_Set(contours[c].get()));
+            // The clip from the winding rule at pixel centres, not from the
+            // host's rasteriser the module uses. No centre lies on an edge,
+            // so the rule alone decides every pixel.
             for (std::int32_t y = 0; y < Window_Height; ++y)
-                for (std::int32_t x = 0; x < Window_Width; ++x)
+                for (std::int32_t x = 0; x < Window_Width; ++x) {
+                    const double px = x + 0.5, py = y + 0.5;
+                    EXPECT_FALSE(tarnwick_test::near_an_edge(*contours[c], px, py, 0)) << "pixel " << x << ", " << y;
                     clipped[c][static_cast<std::size_t>(y * Window_Width + x)] =
-                        (mask.image->rows[y][x >> 3] & (0x80u >> (x & 7))) != 0;
+                        tarnwick_test::winding_number(*contours[c], px, py) == 0;
+                }
         }
     }
 
@@ -290,7 +294,7 @@ private:
 
     VX_Renderer_Function entry_;
     const Scene& scene_;
-    tarnwick::testing::Random_Case random_;
+    tarnwick_test::Random_Case random_;
     VT_Output_Device* device_ = nullptr;
     std::vector<Held_Renderer> renderers_;
     std::uint64_t masked_pixels_drawn_ = 0;

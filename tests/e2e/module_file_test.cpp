@@ -28,9 +28,9 @@ void operator delete(void* storage, std::size_t) noexcept { std::free(storage); 
 
 namespace {
 
-class Module_File_Test : public ::testing::Test {
+class ModuleFile : public ::testing::Test {
 protected:
-    Module_File_Test() {
+    ModuleFile() {
         std::string error;
         module = VT_Module::open(TARNWICK_MODULE_PATH, error);
         EXPECT_TRUE(module) << error;
@@ -53,7 +53,7 @@ protected:
     VT_Counted_Pointer<VT_Output_Device> device;
 };
 
-TEST_F(Module_File_Test, MakesARendererOnAChainAndDestroysIt) {
+TEST_F(ModuleFile, MakesARendererOnAChainAndDestroysIt) {
     ASSERT_TRUE(module && device);
     const VT_Allocation_Statistics before = VX_Allocation_Statistics();
     const std::int32_t buffer_references = device->buffer().reference_count.load();
@@ -93,7 +93,7 @@ TEST_F(Module_File_Test, MakesARendererOnAChainAndDestroysIt) {
     EXPECT_EQ(after.allocations - before.allocations, after.frees - before.frees) << "everything it made is freed";
 }
 
-TEST_F(Module_File_Test, WithoutStorageTheExportReturnsNullAndMakesNothing) {
+TEST_F(ModuleFile, WithoutStorageTheExportReturnsNullAndMakesNothing) {
     ASSERT_TRUE(module && device);
     const std::size_t options = device->options.size();
     const VT_Allocation_Statistics before = VX_Allocation_Statistics();
@@ -118,7 +118,7 @@ TEST_F(Module_File_Test, WithoutStorageTheExportReturnsNullAndMakesNothing) {
     EXPECT_EQ(from, device.get());
 }
 
-TEST(Module_Loader, FailuresNameThePathAndTheReason) {
+TEST(ModuleLoader, FailuresNameThePathAndTheReason) {
     const struct {
         const char* label;
         std::string path;

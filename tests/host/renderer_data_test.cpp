@@ -15,9 +15,9 @@ using tarnwick_test::Slot_Recorder;
 using tarnwick_test::Test_Renderer;
 
 // A renderer that notes its operations in a shared log, by name.
-class Logging_Renderer : public Test_Renderer {
+class Recording_Renderer : public Test_Renderer {
 public:
-    Logging_Renderer(VT_Renderer_Data* from, std::string name, std::vector<std::string>& log)
+    Recording_Renderer(VT_Renderer_Data* from, std::string name, std::vector<std::string>& log)
         : Test_Renderer(from), name_(std::move(name)), log_(log) {}
 
     int establish() override {
@@ -111,14 +111,44 @@ TEST(RendererData, EverySlotOfABuiltRendererPassesTheCallDown) {
     (std::make_integer_sequence<int, VT_Action::Count>{});
 }
 
+// A call passed down to a slot that holds no function reaches nothing: not
+// another slot of the renderer below, nor the slot once it is filled later.
 TEST(RendererData, PassThroughToAnEmptySlotDoesNothing) {
+    constexpr int Empty = VT_Action::Draw_DCI_Index8_Image;
     Test_Renderer bottom(nullptr);
     Test_Renderer top(&bottom);
-    using Recorder = Slot_Recorder<VT_Action::Draw_DCI_Index8_Image>;
+    int other_calls = 0;
+    const auto for_every_other_slot = [&]<int... Index>(std::integer_sequence<int, Index...>, auto visit) {
+        (
+            [&] {
+                if constexpr (Index != Empty) visit(Slot_Recorder<Index>{});
+            }(),
+            ...);
+    };
+    const auto slots = std::make_integer_sequence<int, VT_Action::Count>{};
+    for_every_other_slot(slots, [&]<class Recorder>(Recorder) {
+        Recorder::forget();
+        bottom.set_action(Recorder::index, vt_action(&Recorder::record), 0);
+    });
+    using Recorder = Slot_Recorder<Empty>;
+    Recorder::forget();
+    ASSERT_EQ(bottom.actions[Empty].function, nullptr);
     const auto arguments = Recorder::sample_arguments();
-    const Action_Slot& slot = top.actions[VT_Action::Draw_DCI_Index8_Image];
-    std::apply([&](auto... a) { vt_slot_function<VT_Action::Draw_DCI_Index8_Image>(slot)(slot.renderer, a...); },
-               arguments);
+    const Action_Slot& slot = top.actions[Empty];
+    const auto call_top = [&] {
+        std::apply([&](auto... a) { vt_slot_function<Empty>(slot)(slot.renderer, a...); }, arguments);
+    };
+
+    call_top();
+    for_every_other_slot(slots, [&]<class Other>(Other) { other_calls += Other::calls; });
+    EXPECT_EQ(other_calls, 0);
+    EXPECT_EQ(bottom.actions[Empty].function, nullptr);
+
+    // The same call reaches the slot once it holds a function.
+    bottom.set_action(Empty, vt_action(&Recorder::record), 0);
+    call_top();
+    EXPECT_EQ(Recorder::calls, 1);
+    EXPECT_EQ(Recorder::renderer, &bottom);
 }
 
 template <int Index> void expect_standard_function_passes_down(VT_Action_Type<Index> standard) {
@@ -207,12 +237,12 @@ TEST(RendererData, AccessorsAnswerTheRenderersOwnMembers) {
 
 TEST(RendererData, EstablishAllWorksBottomUpTakingTheOutputOfTheRendererBelow) {
     std::vector<std::string> log;
-    Logging_Renderer bottom(nullptr, "bottom", log);
+    Recording_Renderer bottom(nullptr, "bottom", log);
     bottom.current_renderer_options.set_window_size({100, 50});
     bottom.current_renderer_options.set_color_system({0});
     bottom.grows_on_establish = true;
-    Logging_Renderer middle(&bottom, "middle", log);
-    Logging_Renderer top(&middle, "top", log);
+    Recording_Renderer middle(&bottom, "middle", log);
+    Recording_Renderer top(&middle, "top", log);
     EXPECT_EQ(top.establish_all(), 0);
     // Each renderer sees the window its next renderer has after establishing.
     EXPECT_EQ(log, (std::vector<std::string>{"bottom establish 100", "middle establish 800", "top establish 800"}));
@@ -222,8 +252,8 @@ TEST(RendererData, EstablishAllWorksBottomUpTakingTheOutputOfTheRendererBelow) {
 
 TEST(RendererData, PictureAndUpdateOperationsRunTopDown) {
     std::vector<std::string> log;
-    Logging_Renderer bottom(nullptr, "bottom", log);
-    Logging_Renderer top(&bottom, "top", log);
+    Recording_Renderer bottom(nullptr, "bottom", log);
+    Recording_Renderer top(&bottom, "top", log);
     VT_Document_Info info{1};
     top.begin_picture_all(&info);
     top.update_all(VT_Int_Rectangle{0, 0, 7, 7});

@@ -14,7 +14,7 @@ namespace {
 // Floor division and its non-negative remainder, for the expected addresses.
 std::int64_t floor_div8(std::int64_t a) { return a >= 0 ? a / 8 : -((-a + 7) / 8); }
 
-TEST(Mask_Bit_Cursor, AdvanceExamples) {
+TEST(MaskBitCursor, AdvanceExamples) {
     std::uint8_t bytes[16] = {};
     const std::uint8_t* b = bytes + 8;
     const struct {
@@ -35,7 +35,7 @@ TEST(Mask_Bit_Cursor, AdvanceExamples) {
     }
 }
 
-TEST(Mask_Bit_Cursor, AdvanceMovesTheAbsoluteBitAddress) {
+TEST(MaskBitCursor, AdvanceMovesTheAbsoluteBitAddress) {
     std::uint8_t bytes[32] = {};
     const std::uint8_t* b = bytes + 16;
     for (std::int32_t bit = 0; bit < 8; ++bit) {
@@ -55,7 +55,7 @@ TEST(Mask_Bit_Cursor, AdvanceMovesTheAbsoluteBitAddress) {
     }
 }
 
-TEST(Mask_Bit_Cursor, ConstructionAndBitTest) {
+TEST(MaskBitCursor, ConstructionAndBitTest) {
     const Mask_Bit_Cursor empty;
     EXPECT_EQ(empty.byte, nullptr);
     EXPECT_EQ(empty.bit, 0);
@@ -104,7 +104,7 @@ struct Raster {
     Frame_Buffer_Mask mask;
 };
 
-TEST(Mask_Bit_Cursor, RowCursorAndRowBitsWalkRowsEitherWayUp) {
+TEST(MaskBitCursor, RowCursorAndRowBitsWalkRowsEitherWayUp) {
     constexpr std::int32_t Width = 800, Height = 6;
     for (const std::int32_t row_bytes : {100, -100}) {
         SCOPED_TRACE(testing::Message() << "row_bytes " << row_bytes);

@@ -11,6 +11,7 @@
 #include "mask/mask_cache.h"
 #include "module/renderer.h"
 #include "support/recording_renderer.h"
+#include "support/winding_reference.h"
 
 namespace {
 
@@ -26,23 +27,39 @@ struct Host_Calls {
     std::int64_t rasterized() const { return Frame_Buffer_Mask::rasterization_count() - rasterizations; }
 };
 
-class Mask_Cache_Test : public ::testing::Test {
+class MaskCache : public ::testing::Test {
 protected:
-    Mask_Cache_Test() {
+    MaskCache() {
         renderer.mask_cache.assign(new Mask_Cache_Data);
         renderer.window_width = Window_Width;
         renderer.window_height = Window_Height;
-        // Five different triangles, and the raster the host makes of each.
+        // Five different triangles, and the raster each must give: from the
+        // winding rule at pixel centres, not from the host's rasteriser the
+        // cache itself calls. The slopes (5 + shift) / 8 put no centre on an
+        // edge, so the rule alone decides every bit.
         for (char letter = 'A'; letter <= 'E'; ++letter) {
             auto* data = new VT_Contour_Data;
             const double shift = 2 * (letter - 'A');
-            data->contours = {{{1 + shift, 1}, {9 + shift, 1}, {9 + shift, 7 + shift}}};
+            data->contours = {{{1 + shift, 1}, {9 + shift, 1}, {9 + shift, 6 + shift}}};
             sets.emplace(letter, VT_Contour_Set(data));
-            Frame_Buffer_Mask reference;
-            reference.establish_configuration(Window_Width, Window_Height, 0, 0);
-            reference.clear_and_rasterize_mask(sets.at(letter));
-            rasters.emplace(letter, bits_of(reference));
+            rasters.emplace(letter, winding_rule_bits(*data));
         }
+    }
+
+    // Rows of the window bottom first, bit x of a row in byte x / 8 from the
+    // most significant bit, set where the contours clip the pixel away.
+    static std::vector<std::uint8_t> winding_rule_bits(const VT_Contour_Data& data) {
+        const std::int32_t row_bytes = (Window_Width + 7) / 8;
+        std::vector<std::uint8_t> bits(static_cast<std::size_t>(row_bytes * Window_Height), 0);
+        for (std::int32_t y = 0; y < Window_Height; ++y)
+            for (std::int32_t x = 0; x < Window_Width; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                EXPECT_FALSE(tarnwick_test::near_an_edge(data, px, py, 0)) << "pixel " << x << ", " << y;
+                if (tarnwick_test::winding_number(data, px, py) == 0)
+                    bits[static_cast<std::size_t>(y * row_bytes + x / 8)] |=
+                        static_cast<std::uint8_t>(0x80u >> (x % 8));
+            }
+        return bits;
     }
 
     static std::vector<std::uint8_t> bits_of(const Frame_Buffer_Mask& mask) {
@@ -108,7 +125,7 @@ const Selection worked_sequence[] = {
     {'D', "DCBA", 1, 0}, {'E', "EDCB", 1, 'A'}, {'C', "CEDB", 0, 0}, {'C', "CEDB", 0, 0},
 };
 
-TEST_F(Mask_Cache_Test, WorkedSequence) {
+TEST_F(MaskCache, WorkedSequence) {
     ASSERT_NE(rasters.at('A'), rasters.at('E'));
     std::map<char, const Frame_Buffer_Mask*> object_of;
     for (const Selection& step : worked_sequence) {
@@ -150,7 +167,7 @@ TEST_F(Mask_Cache_Test, WorkedSequence) {
     }
 }
 
-TEST_F(Mask_Cache_Test, HitsMoveTheMaskToTheHeadWithoutRebuildingIt) {
+TEST_F(MaskCache, HitsMoveTheMaskToTheHeadWithoutRebuildingIt) {
     for (char letter : std::string("ABCD")) ASSERT_TRUE(renderer.select_mask(set(letter)));
     ASSERT_EQ(order(), "DCBA");
     const Host_Calls calls;
@@ -172,7 +189,7 @@ TEST_F(Mask_Cache_Test, HitsMoveTheMaskToTheHeadWithoutRebuildingIt) {
     EXPECT_EQ(calls.rasterized(), 0);
 }
 
-TEST_F(Mask_Cache_Test, TwoHandlesOnOneContourDataAreOneKey) {
+TEST_F(MaskCache, TwoHandlesOnOneContourDataAreOneKey) {
     const VT_Contour_Set same_as_a(set('A'));
     const VT_Contour_Set also_a(set('A').data());
     ASSERT_TRUE(renderer.select_mask(set('A')));
@@ -196,7 +213,7 @@ TEST_F(Mask_Cache_Test, TwoHandlesOnOneContourDataAreOneKey) {
     EXPECT_EQ(cache().mask_count, 3);
 }
 
-TEST_F(Mask_Cache_Test, NoMaskAppliesWithoutContourDataOrWithoutACache) {
+TEST_F(MaskCache, NoMaskAppliesWithoutContourDataOrWithoutACache) {
     for (char letter : std::string("AB")) ASSERT_TRUE(renderer.select_mask(set(letter)));
     const Host_Calls calls;
     EXPECT_FALSE(renderer.select_mask(VT_Contour_Set()));
@@ -209,7 +226,7 @@ TEST_F(Mask_Cache_Test, NoMaskAppliesWithoutContourDataOrWithoutACache) {
     EXPECT_EQ(calls.rasterized(), 0);
 }
 
-TEST_F(Mask_Cache_Test, ClearDeletesEveryMaskAndKeepsTheCapacity) {
+TEST_F(MaskCache, ClearDeletesEveryMaskAndKeepsTheCapacity) {
     EXPECT_EQ(cache().capacity, 4);
     cache().clear();
     EXPECT_EQ(order(), "");
@@ -232,7 +249,7 @@ TEST_F(Mask_Cache_Test, ClearDeletesEveryMaskAndKeepsTheCapacity) {
     EXPECT_EQ(calls.rasterized(), 1) << "a cleared cache builds again";
 }
 
-TEST_F(Mask_Cache_Test, CloneIsAnEmptyCacheOfTheSameCapacity) {
+TEST_F(MaskCache, CloneIsAnEmptyCacheOfTheSameCapacity) {
     for (char letter : std::string("AB")) ASSERT_TRUE(renderer.select_mask(set(letter)));
     cache().capacity = 2;
     VT_Counted_Pointer<VT_Counted> copy(cache().clone());
@@ -251,7 +268,7 @@ TEST_F(Mask_Cache_Test, CloneIsAnEmptyCacheOfTheSameCapacity) {
     EXPECT_EQ(order(), "BA") << "the original keeps its masks";
 }
 
-TEST_F(Mask_Cache_Test, FetchMaskPassesItsIntegersToEveryConfiguration) {
+TEST_F(MaskCache, FetchMaskPassesItsIntegersToEveryConfiguration) {
     cache().capacity = 1;
     const struct {
         char set;
@@ -270,7 +287,7 @@ TEST_F(Mask_Cache_Test, FetchMaskPassesItsIntegersToEveryConfiguration) {
     }
 }
 
-TEST_F(Mask_Cache_Test, FirstMaskWithoutStorageLeavesTheListEmpty) {
+TEST_F(MaskCache, FirstMaskWithoutStorageLeavesTheListEmpty) {
     const Host_Calls calls;
     const std::int64_t failures = VX_Allocation_Statistics().failures;
     VX_Fail_Allocations(0, 1);
@@ -285,7 +302,7 @@ TEST_F(Mask_Cache_Test, FirstMaskWithoutStorageLeavesTheListEmpty) {
     EXPECT_EQ(order(), "A") << "the next selection builds the mask";
 }
 
-TEST_F(Mask_Cache_Test, NewMaskWithoutStorageReusesTheTail) {
+TEST_F(MaskCache, NewMaskWithoutStorageReusesTheTail) {
     for (char letter : std::string("AB")) ASSERT_TRUE(renderer.select_mask(set(letter)));
     const Frame_Buffer_Mask* mask_of_a = cache().tail;
     const Host_Calls calls;
@@ -300,7 +317,7 @@ TEST_F(Mask_Cache_Test, NewMaskWithoutStorageReusesTheTail) {
     EXPECT_EQ(set('A').data()->reference_count.load(), 1) << "A's mask no longer holds A";
 }
 
-TEST(Mask_Cache, DefaultConstructionAndDestruction) {
+TEST(MaskCacheData, DefaultConstructionAndDestruction) {
     VT_Counted_Pointer<VT_Contour_Data> data(new VT_Contour_Data);
     const std::int32_t serial_before = VEXA.object_counter.load();
     auto* cache = new Mask_Cache_Data;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/writer_reference.h"
+#include "white_box/writer_reference.h"
 
 namespace tarnwick_test {
 namespace {
@@ -56,7 +56,7 @@ TEST(MaskHandoff, WritersHandTheImageToTheirMaskedTwin) {
         EXPECT_EQ(configured, Frame_Buffer_Mask::configuration_count());
         Reference_Draw reference = reference_draw(c.masked, start, end, 36 * bytes, source.data());
         reference.mask_bit = bit;
-        EXPECT_EQ("", first_difference(buffer.pixels(bytes), reference_result(reference, buffer, before), W));
+        EXPECT_EQ("", first_difference(buffer.pixels(bytes), reference_result(reference, buffer, before), W, bytes));
     }
 }
 

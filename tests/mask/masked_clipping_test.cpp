@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/writer_clipping.h"
+#include "white_box/writer_clipping.h"
 
 namespace tarnwick_test {
 namespace {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "module/renderer.h"
 #include "raster/image_handlers.h"
@@ -59,6 +61,17 @@ VT_Contour_Set square_contours() {
 }
 
 enum class Buffer { absent, null, present };
+
+// How the traces name a case's settings.
+const char* buffer_name(Buffer buffer) {
+    switch (buffer) {
+    case Buffer::absent: return "no \"Color Buffer\"";
+    case Buffer::null: return "a null \"Color Buffer\"";
+    case Buffer::present: return "a \"Color Buffer\"";
+    }
+    return "?";
+}
+const char* system_name(std::int32_t kind) { return kind == Indexed ? "indexed" : "full colour"; }
 
 class Establish : public ::testing::Test {
 protected:
@@ -120,8 +133,8 @@ TEST_F(Establish, ChoosesTheHandlersByColourSystemAndColourBuffer) {
         {Indexed, Buffer::present, INT32_MIN, nullptr, nullptr, INT32_MIN},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "colour system " << c.kind << ", buffer " << static_cast<int>(c.buffer)
-                                        << ", \"Magic Color\" " << c.magic_option);
+        SCOPED_TRACE(testing::Message() << system_name(c.kind) << ", " << buffer_name(c.buffer) << ", \"Magic Color\" "
+                                        << c.magic_option);
         CTarnwick& t = build(c.kind, c.buffer);
         set(u"Magic Color", c.magic_option);
         for (const auto& [index, function] : standard_image_functions) t.set_action(index, &placeholder_action, 7);
@@ -210,6 +223,68 @@ TEST_F(Establish, AnOutOfRangeMagicColourStopsAfterTheTextures) {
     }
 }
 
+// ---- Options as a host sets them -----------------------------------------
+
+// A host sets an option in `options`; it counts only once made current. Each
+// option, set in `options` alone, leaves establish and drawing as they are,
+// and changes them once update_current_options has run.
+TEST_F(Establish, AnOptionSetButNotMadeCurrentHasNoEffect) {
+    const VT_Counted_Pointer<Mask_Cache_Data> shared(new Mask_Cache_Data);
+    // RGB32 pixels with a transparent one between two drawable ones: two
+    // runs, or one call for the whole image with "As Opaque".
+    const auto forwarded_calls = [&](CTarnwick& t) {
+        const std::vector<VT_RGB32> image = {{1, 2, 3, 255}, {4, 5, 6, 0}, {7, 8, 9, 255}};
+        const VT_DCI_Point start{0, 0}, end{2, 0};
+        const VT_Rendition rendition;
+        const std::size_t before = below->log.size();
+        const Action_Slot& slot = t.actions[Slot97];
+        vt_slot_function<Slot97>(slot)(slot.renderer, &rendition, &start, &end, 12, image.data(), 256, nullptr);
+        return below->log.size() - before;
+    };
+    struct Case {
+        const char* option;
+        std::int32_t kind;
+        std::function<void(CTarnwick&)> set_in_options;
+        std::function<bool(CTarnwick&)> took_effect;
+    };
+    const Case cases[] = {
+        {"Intercept Textures", Full_Color,
+         [](CTarnwick& t) { tarnwick_test::set_option(t.options, u"Intercept Textures", true); },
+         [](CTarnwick& t) { return t.actions[30].function == vt_action(&VX_Standard_Draw_2D_Textured_Polytriangle); }},
+        {"Use Mask", Full_Color, [](CTarnwick& t) { tarnwick_test::set_option(t.options, u"Use Mask", true); },
+         [](CTarnwick& t) { return static_cast<bool>(t.mask_cache); }},
+        {"Magic Color", Indexed, [](CTarnwick& t) { tarnwick_test::set_option(t.options, u"Magic Color", 7); },
+         [](CTarnwick& t) { return t.magic_color == 7; }},
+        {"Magic Color out of range", Indexed,
+         [](CTarnwick& t) { tarnwick_test::set_option(t.options, u"Magic Color", 300); },
+         [](CTarnwick& t) { return t.magic_color == 300; }},
+        {"As Opaque", Full_Color, [](CTarnwick& t) { tarnwick_test::set_option(t.options, u"As Opaque", true); },
+         [&](CTarnwick& t) { return forwarded_calls(t) == 1; }},
+        // With "Use Mask" current: a cache published in `options` alone is
+        // not adopted.
+        {"Mask Cache", Full_Color,
+         [&](CTarnwick& t) {
+             for (VT_Option_Table* table : {&t.options, &t.current_options})
+                 tarnwick_test::set_option(*table, u"Use Mask", true);
+             t.option_set.mask_cache_option->set(VT_Option_Value(shared.get()));
+         },
+         [&](CTarnwick& t) { return t.mask_cache.get() == shared.get(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        CTarnwick& t = build(c.kind, Buffer::absent);
+        t.set_action(30, &placeholder_action, Placeholder_Extra);
+        c.set_in_options(t);
+        EXPECT_EQ(t.establish(), 0);
+        EXPECT_FALSE(c.took_effect(t)) << "took effect from `options`";
+        // Set again: an establish may publish into `options` itself.
+        c.set_in_options(t);
+        t.update_current_options();
+        EXPECT_EQ(t.establish(), 0);
+        EXPECT_TRUE(c.took_effect(t)) << "no effect once current";
+    }
+}
+
 // ---- The colour buffer ---------------------------------------------------
 
 TEST_F(Establish, TakesAReferenceOnTheColourBufferOnlyWhenItInstallsABufferHandler) {
@@ -219,7 +294,7 @@ TEST_F(Establish, TakesAReferenceOnTheColourBufferOnlyWhenItInstallsABufferHandl
         std::int32_t references_taken;
     };
     for (const Case& c : {Case{Full_Color, 999, 1}, Case{Indexed, 12, 1}, Case{Indexed, 999, 0}}) {
-        SCOPED_TRACE(testing::Message() << "colour system " << c.kind << ", magic " << c.magic);
+        SCOPED_TRACE(testing::Message() << system_name(c.kind) << ", \"Magic Color\" " << c.magic);
         CTarnwick& t = build(c.kind, Buffer::present);
         set(u"Magic Color", c.magic);
         const std::int32_t published = image->reference_count.load();

@@ -264,7 +264,7 @@ TEST(Renderer, PictureAndUpdateOperationsChangeNothing) {
     EXPECT_EQ(info.page, 3);
     EXPECT_EQ(VX_Allocation_Statistics().allocations, allocations.allocations);
     EXPECT_EQ(Frame_Buffer_Mask::configuration_count(), configurations);
-    EXPECT_TRUE(chain.bottom.calls.empty());
+    EXPECT_TRUE(chain.bottom.log.empty());
 }
 
 TEST(Renderer, AccessorsAnswerForTheNextRenderer) {

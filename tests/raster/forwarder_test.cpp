@@ -95,7 +95,7 @@ TEST_F(Forwarding, Index8RunsCutEveryRowAtTheMagicColour) {
     };
     for (const Index8_Runs_Case& c : cases) {
         SCOPED_TRACE(c.name);
-        below.calls.clear();
+        below.log.clear();
         r.magic_color = c.magic;
         r.forward_index8_runs(&rendition, &c.start, &c.end, c.width, c.image.data());
         std::vector<Expected_Call> expected;
@@ -147,7 +147,7 @@ TEST_F(Forwarding, RGB32RunsLeaveOutZeroAlphaUnlessTheImageIsOpaque) {
                                       {RGB32, {2, 3}, {3, 3}, 8, row.data() + 2, {words(row.data() + 2, 2)}}},
            row);
 
-    below.calls.clear();
+    below.log.clear();
     set_as_opaque(true);
     r.forward_rgb32_runs(&rendition, &start, &end, 64, row.data());
     expect(std::vector<Expected_Call>{{RGB32, {0, 3}, {3, 3}, 64, row.data(), {words(row.data(), 4)}}}, row);
@@ -170,7 +170,7 @@ TEST_F(Forwarding, EmptyRGB32RectanglesGoWholeAsReceived) {
     const std::vector<std::pair<VT_DCI_Point, VT_DCI_Point>> rectangles = {
         {{5, 5}, {4, 5}}, {{5, 5}, {6, 6}}, {{5, 5}, {-100, 200}}};
     for (const auto& [start, end] : rectangles) {
-        below.calls.clear();
+        below.log.clear();
         r.forward_rgb32_runs(&rendition, &start, &end, 8, image.data());
         expect(std::vector<Expected_Call>{{RGB32, start, end, 8, image.data(), {}}}, image);
     }
@@ -233,7 +233,7 @@ TEST_F(Forwarding, HighlightedIndex8SubstitutesThePatternColumnsOfEachRow) {
     use_test_highlight_palette();
     for (const Pattern_Case& c : pattern_cases) {
         SCOPED_TRACE(testing::Message() << "start (" << c.start.x << ", " << c.start.y << ")");
-        below.calls.clear();
+        below.log.clear();
         const std::int32_t row_step = c.width + 3;
         std::vector<std::uint8_t> image(static_cast<std::size_t>(2 * row_step), M);
         std::vector<Expected_Call> expected;
@@ -258,7 +258,7 @@ TEST_F(Forwarding, HighlightedRGB32ComplementsThePatternColumnsOfEachRow) {
     set_as_opaque(true);  // plays no part in highlighted forwarding
     for (const Pattern_Case& c : pattern_cases) {
         SCOPED_TRACE(testing::Message() << "start (" << c.start.x << ", " << c.start.y << ")");
-        below.calls.clear();
+        below.log.clear();
         const std::int32_t row_pixels = c.width + 1;  // each row ends in a transparent pixel
         std::vector<VT_RGB32> image(static_cast<std::size_t>(2 * row_pixels), VT_RGB32{1, 2, 3, 0});
         std::vector<Expected_Call> expected;
@@ -306,18 +306,18 @@ TEST_F(Forwarding, HighlightedRunsPointIntoTheScratchRowAtTheirFirstPixel) {
     expect(std::vector<Expected_Call>{{Index8, {43, 0}, {44, 0}, 0, Scratch, {{3, 4}}},
                                       {Index8, {50, 0}, {52, 0}, 0, Scratch, {{10, 11, 12}}}},
            indices);
-    ASSERT_EQ(below.calls.size(), 2u);
-    EXPECT_EQ(static_cast<const std::uint8_t*>(below.calls[1].pixels),
-              static_cast<const std::uint8_t*>(below.calls[0].pixels) + 7);
+    ASSERT_EQ(below.log.size(), 2u);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(below.calls()[1].address),
+              static_cast<const std::uint8_t*>(below.calls()[0].address) + 7);
 
-    below.calls.clear();
+    below.log.clear();
     r.forward_rgb32_highlighted(&rendition, &start, &end, 56, colors.data());
     expect(std::vector<Expected_Call>{{RGB32, {43, 0}, {44, 0}, 0, Scratch, {words(colors.data() + 3, 2)}},
                                       {RGB32, {50, 0}, {52, 0}, 0, Scratch, {words(colors.data() + 10, 3)}}},
            colors);
-    ASSERT_EQ(below.calls.size(), 2u);
-    EXPECT_EQ(static_cast<const VT_RGB32*>(below.calls[1].pixels),
-              static_cast<const VT_RGB32*>(below.calls[0].pixels) + 7);
+    ASSERT_EQ(below.log.size(), 2u);
+    EXPECT_EQ(static_cast<const VT_RGB32*>(below.calls()[1].address),
+              static_cast<const VT_RGB32*>(below.calls()[0].address) + 7);
 }
 
 TEST_F(Forwarding, HighlightedIndex8DrawsNoMagicPixelEvenOnThePattern) {
@@ -340,7 +340,7 @@ TEST_F(Forwarding, HighlightedEmptyRectanglesForwardNothing) {
         r.forward_index8_highlighted(&rendition, &start, &end, 4, indices.data());
         r.forward_rgb32_highlighted(&rendition, &start, &end, 16, colors.data());
     }
-    EXPECT_TRUE(below.calls.empty());
+    EXPECT_TRUE(below.log.empty());
 }
 
 // A highlighted row wider than the 2048-pixel scratch row goes in segments of
@@ -381,14 +381,14 @@ TEST_F(Forwarding, HighlightedRowsWiderThanTheScratchRowGoInSegments) {
     r.forward_index8_highlighted(&rendition, &start, &end, width, indices.data());
     expect(index8_calls, indices);
     // Every segment starts at the beginning of the one scratch row.
-    ASSERT_EQ(below.calls.size(), 8u);
-    EXPECT_EQ(below.calls[2].pixels, below.calls[0].pixels);
+    ASSERT_EQ(below.log.size(), 8u);
+    EXPECT_EQ(below.calls()[2].address, below.calls()[0].address);
 
-    below.calls.clear();
+    below.log.clear();
     r.forward_rgb32_highlighted(&rendition, &start, &end, 4 * width, colors.data());
     expect(rgb32_calls, colors);
-    ASSERT_EQ(below.calls.size(), 8u);
-    EXPECT_EQ(below.calls[2].pixels, below.calls[0].pixels);
+    ASSERT_EQ(below.log.size(), 8u);
+    EXPECT_EQ(below.calls()[2].address, below.calls()[0].address);
 }
 
 // ---- The next renderer's slots -------------------------------------------
@@ -407,9 +407,9 @@ TEST_F(Forwarding, CallsTheNextSlotsFunctionWithTheSlotsRendererWhetherEnabledOr
     r.forward_index8_highlighted(&rendition, &start, &end, 2, indices.data());
     r.forward_rgb32_runs(&rendition, &start, &end, 8, colors.data());
     r.forward_rgb32_highlighted(&rendition, &start, &end, 8, colors.data());
-    EXPECT_TRUE(below.calls.empty());
-    ASSERT_EQ(other.calls.size(), 4u);
-    for (const auto& call : other.calls) {
+    EXPECT_TRUE(below.log.empty());
+    ASSERT_EQ(other.log.size(), 4u);
+    for (const auto& call : other.calls()) {
         EXPECT_EQ(call.renderer, &other);
         EXPECT_EQ(call.start.x, 4);
         EXPECT_EQ(call.end.x, 4);

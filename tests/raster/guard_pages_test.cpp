@@ -14,8 +14,9 @@
 #include <cstdio>
 
 #include "raster/pixel_loops.h"
-#include "support/case_shards.h"
-#include "support/routine_runner.h"
+#include "support/seeded_cases.h"
+#include "white_box/level_restorer.h"
+#include "white_box/routine_runner.h"
 
 namespace tarnwick_test {
 namespace {
@@ -60,7 +61,7 @@ TEST_P(GuardPages, WritersAndForwardersTouchNothingOutsideTheirRectangles) {
     EXPECT_GE(runs[static_cast<std::size_t>(Routine::forward_index8_runs)], seeds.count * 9 / 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, GuardPages, testing::Range(0, Case_Shards));
+INSTANTIATE_TEST_SUITE_P(Shards, GuardPages, testing::Range(0, Case_Shards), shard_name);
 
 }  // namespace
 }  // namespace tarnwick_test

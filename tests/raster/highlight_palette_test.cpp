@@ -36,7 +36,7 @@ std::uint8_t nearest_by_plain_search(const VT_Palette_Data& palette, VT_RGB32 co
     return static_cast<std::uint8_t>(best);
 }
 
-TEST(Nearest_Palette_Index, TiesAndAlpha) {
+TEST(NearestPaletteIndex, TiesAndAlpha) {
     const VT_RGB32 far{255, 0, 255, 255};
     const struct {
         const char* label;
@@ -95,7 +95,7 @@ TEST(Nearest_Palette_Index, TiesAndAlpha) {
     }
 }
 
-TEST(Nearest_Palette_Index, AgreesWithThePlainSearch) {
+TEST(NearestPaletteIndex, AgreesWithThePlainSearch) {
     // Few distinct levels make many ties.
     std::mt19937 random(7);
     for (int trial = 0; trial < 200; ++trial) {
@@ -115,7 +115,7 @@ TEST(Nearest_Palette_Index, AgreesWithThePlainSearch) {
     }
 }
 
-class Highlight_Palette_Test : public ::testing::Test {
+class HighlightPalette : public ::testing::Test {
 protected:
     // Gives the driver a "Palette" option holding `value`.
     void set_palette_value(const VT_Option_Value& value) {
@@ -134,7 +134,7 @@ protected:
     std::unique_ptr<CTarnwick> renderer{new CTarnwick(&from)};
 };
 
-TEST_F(Highlight_Palette_Test, WorkedExample) {
+TEST_F(HighlightPalette, WorkedExample) {
     VT_Palette palette = make_palette({128, 128, 128, 255});
     palette->entries[0].color = {0, 0, 0, 255};
     palette->entries[1].color = {255, 255, 255, 255};
@@ -151,7 +151,7 @@ TEST_F(Highlight_Palette_Test, WorkedExample) {
     EXPECT_EQ(palette->reference_count.load(), references) << "the build releases what it held";
 }
 
-TEST_F(Highlight_Palette_Test, OneColourEverywhereGivesAllZeros) {
+TEST_F(HighlightPalette, OneColourEverywhereGivesAllZeros) {
     VT_Palette palette = make_palette({90, 20, 200, 255});
     palette->entries[77].color.a = 0;  // alpha makes no entry different
     set_palette_value(VT_Option_Value(palette.get()));
@@ -160,7 +160,7 @@ TEST_F(Highlight_Palette_Test, OneColourEverywhereGivesAllZeros) {
     for (int i = 0; i < 256; ++i) ASSERT_EQ(renderer->highlight_palette[i], 0) << "entry " << i;
 }
 
-TEST_F(Highlight_Palette_Test, EveryEntryIsTheNearestToItsComplement) {
+TEST_F(HighlightPalette, EveryEntryIsTheNearestToItsComplement) {
     std::mt19937 random(3);
     VT_Palette palette(new VT_Palette_Data);
     for (VT_Palette_Entry& entry : palette->entries)
@@ -175,7 +175,7 @@ TEST_F(Highlight_Palette_Test, EveryEntryIsTheNearestToItsComplement) {
     }
 }
 
-TEST_F(Highlight_Palette_Test, WithoutAPaletteEveryIndexStandsForItself) {
+TEST_F(HighlightPalette, WithoutAPaletteEveryIndexStandsForItself) {
     const struct {
         const char* label;
         std::function<void()> setup;

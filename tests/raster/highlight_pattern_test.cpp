@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(Highlight_Pattern, RowWords) {
+TEST(HighlightPattern, RowWords) {
     const struct {
         int row;
         std::uint32_t word;
@@ -29,7 +29,7 @@ bool forwarder_marks(std::int32_t x, std::int32_t y) {
     return is_pattern_pixel(pattern_row_word(y), forwarder_column_phase(x));
 }
 
-TEST(Highlight_Pattern, DevicePixelsOfBothConventions) {
+TEST(HighlightPattern, DevicePixelsOfBothConventions) {
     const struct {
         std::int32_t x, y;
         bool writer, forwarder;
@@ -45,7 +45,7 @@ TEST(Highlight_Pattern, DevicePixelsOfBothConventions) {
 // x mod 32 in 0..31, also for negative x.
 std::int64_t mod32(std::int64_t x) { return ((x % 32) + 32) % 32; }
 
-TEST(Highlight_Pattern, MarksTheTwoDiagonalsOfTheDeviceGrid) {
+TEST(HighlightPattern, MarksTheTwoDiagonalsOfTheDeviceGrid) {
     // Writers mark x = y and x + y = 31 (mod 32); forwarders the same one
     // column to the right.
     for (std::int32_t y = -70; y <= 70; ++y) {
@@ -63,7 +63,7 @@ TEST(Highlight_Pattern, MarksTheTwoDiagonalsOfTheDeviceGrid) {
     EXPECT_EQ(forwarder_column_phase(INT32_MIN), 31u);
 }
 
-TEST(Highlight_Pattern, LoopPhasesFollowTheOriginDownRowsAndAlongPixels) {
+TEST(HighlightPattern, LoopPhasesFollowTheOriginDownRowsAndAlongPixels) {
     // Image row k of an image whose pattern origin is (x0, y0) is device row
     // y0 - k; pixel i is device column x0 + i.
     for (const VT_DCI_Point origin : {VT_DCI_Point{0, 0}, VT_DCI_Point{-33, 5}, VT_DCI_Point{INT32_MIN, INT32_MAX},

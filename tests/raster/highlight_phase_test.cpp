@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "support/writer_reference.h"
+#include "white_box/writer_reference.h"
 
 namespace tarnwick_test {
 namespace {

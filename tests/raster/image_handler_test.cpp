@@ -29,7 +29,7 @@ constexpr std::uint8_t M = 245;
 const std::int32_t highlighted_modes[] = {63, 65, 0, -64, INT32_MIN};
 const std::int32_t all_modes[] = {64, 63, 65, 0, -64, INT32_MIN};
 
-class Image_Handlers : public ::testing::Test {
+class ImageHandlers : public ::testing::Test {
 protected:
     // A renderer on `below` with its highlight palette built from the grey
     // ramp (i maps to 255 - i) and, when given, a "ZOLT Magic color" in its
@@ -68,7 +68,7 @@ const char* zolt_name(std::optional<bool> zolt) { return zolt ? (*zolt ? "true" 
 // forwarders (phase 0 on row 0), x = 0 and 31 for the writers.
 const VT_DCI_Point row_start{1, 0}, row_end{4, 0};
 
-TEST_F(Image_Handlers, Index8ToNextRoutesByHighlightModeAndZoltMagicColor) {
+TEST_F(ImageHandlers, Index8ToNextRoutesByHighlightModeAndZoltMagicColor) {
     const std::vector<std::uint8_t> image = {7, M, 8, 9, /* padding */ 0, 0};
     const std::vector<Expected_Call> runs = {{Index8, {1, 0}, {1, 0}, 1, image.data(), {{7}}},
                                              {Index8, {3, 0}, {4, 0}, 2, image.data() + 2, {{8, 9}}}};
@@ -85,7 +85,7 @@ TEST_F(Image_Handlers, Index8ToNextRoutesByHighlightModeAndZoltMagicColor) {
         for (std::int32_t mode : highlighted_modes) cases.push_back({zolt, mode, highlighted});
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "zolt " << zolt_name(c.zolt) << ", mode " << c.mode);
-        below.calls.clear();
+        below.log.clear();
         Renderer t(&below_data, c.zolt);
         rendition.highlight_mode = c.mode;
         Draw_DCI_Index8_To_Next(&t.r, &rendition, &row_start, &row_end, 6, image.data());
@@ -93,7 +93,7 @@ TEST_F(Image_Handlers, Index8ToNextRoutesByHighlightModeAndZoltMagicColor) {
     }
 }
 
-TEST_F(Image_Handlers, ZoltMagicColorIsLookedUpForEveryImage) {
+TEST_F(ImageHandlers, ZoltMagicColorIsLookedUpForEveryImage) {
     const std::vector<std::uint8_t> image = {7, M, 8};
     const VT_DCI_Point start{0, 0}, end{2, 0};
     Renderer t(&below_data, true);
@@ -106,7 +106,7 @@ TEST_F(Image_Handlers, ZoltMagicColorIsLookedUpForEveryImage) {
            image);
 }
 
-TEST_F(Image_Handlers, Index8HandedOnUnchangedGoesToTheNextSlotsRenderer) {
+TEST_F(ImageHandlers, Index8HandedOnUnchangedGoesToTheNextSlotsRenderer) {
     // The same start and end objects' values, row step and pixel pointer, in
     // one call of the next renderer's slot function with its own renderer.
     Recording_Renderer other{nullptr, VT_Int_XY{40, 4}, VT_Color_System{1}};
@@ -116,12 +116,12 @@ TEST_F(Image_Handlers, Index8HandedOnUnchangedGoesToTheNextSlotsRenderer) {
     const std::vector<std::uint8_t> image = {M, M, M, M, 1, 2, 3, 4};
     const VT_DCI_Point start{-5, 9}, end{-2, 8};
     Draw_DCI_Index8_To_Next(&t.r, &rendition, &start, &end, -4, image.data() + 4);
-    EXPECT_TRUE(below.calls.empty());
+    EXPECT_TRUE(below.log.empty());
     tarnwick_test::expect_calls(other, {{Index8, start, end, -4, image.data() + 4, {{1, 2, 3, 4}, {M, M, M, M}}}},
                                 &rendition, image);
 }
 
-TEST_F(Image_Handlers, Index8ToBufferWritesPlainOnlyForMode64) {
+TEST_F(ImageHandlers, Index8ToBufferWritesPlainOnlyForMode64) {
     // Rows 1 and 0 at x = 0 .. 3: writer pattern pixels are (1, 1) and (0, 0).
     const std::vector<std::uint8_t> image = {10, 11, 12, M, 20, 21, 22, M};
     const VT_DCI_Point start{0, 1}, end{3, 0};
@@ -140,10 +140,10 @@ TEST_F(Image_Handlers, Index8ToBufferWritesPlainOnlyForMode64) {
             EXPECT_EQ(row0,
                       (std::vector<std::uint8_t>{plain ? std::uint8_t{20} : std::uint8_t{255 - 20}, 21, 22, 3, 3}));
         }
-    EXPECT_TRUE(below.calls.empty());
+    EXPECT_TRUE(below.log.empty());
 }
 
-TEST_F(Image_Handlers, RGB32ToNextRoutesByHighlightMode) {
+TEST_F(ImageHandlers, RGB32ToNextRoutesByHighlightMode) {
     const VT_RGB32 opaque{10, 20, 30, 255}, clear{1, 2, 3, 0}, half{40, 50, 60, 128};
     const std::vector<VT_RGB32> image = {opaque, clear, half, half};
     const std::vector<Expected_Call> runs = {{RGB32, {1, 0}, {1, 0}, 4, image.data(), {{word(opaque)}}},
@@ -156,7 +156,7 @@ TEST_F(Image_Handlers, RGB32ToNextRoutesByHighlightMode) {
     for (std::optional<bool> zolt : zolt_values)
         for (const auto& [mode, expected] : cases) {
             SCOPED_TRACE(testing::Message() << "zolt " << zolt_name(zolt) << ", mode " << mode);
-            below.calls.clear();
+            below.log.clear();
             Renderer t(&below_data, zolt);
             rendition.highlight_mode = mode;
             // The handler's own count and packing are not passed on.
@@ -165,7 +165,7 @@ TEST_F(Image_Handlers, RGB32ToNextRoutesByHighlightMode) {
         }
 }
 
-TEST_F(Image_Handlers, RGB32ToBufferBlendsOnlyForMode64) {
+TEST_F(ImageHandlers, RGB32ToBufferBlendsOnlyForMode64) {
     // Row 0 at x = 0 .. 2 over [100, 100, 100, 100]: x = 0 is a writer pattern
     // pixel. Plain drawing blends alpha 128; highlighted drawing copies.
     const VT_RGB32 opaque{10, 20, 30, 255}, half{200, 0, 100, 128}, clear{1, 2, 3, 0};
@@ -188,12 +188,12 @@ TEST_F(Image_Handlers, RGB32ToBufferBlendsOnlyForMode64) {
             EXPECT_EQ(word(row[2]), word(background));
             EXPECT_EQ(word(row[3]), word(background));
         }
-    EXPECT_TRUE(below.calls.empty());
+    EXPECT_TRUE(below.log.empty());
 }
 
 // ---- The highlight palette -----------------------------------------------
 
-class Palette_Build : public ::testing::Test {
+class PaletteBuild : public ::testing::Test {
 protected:
     static tarnwick_test::Palette_Colors one_colour() {
         tarnwick_test::Palette_Colors colors{};
@@ -209,7 +209,7 @@ protected:
     VT_Rendition highlighted{0, {}};
 };
 
-TEST_F(Palette_Build, RGB32ImagesNeverBuildIt) {
+TEST_F(PaletteBuild, RGB32ImagesNeverBuildIt) {
     const std::vector<VT_RGB32> image = {{1, 2, 3, 255}};
     r.color_buffer.assign(VT_Image::create(4, 4, 32));
     for (const VT_Rendition* rendition : {&plain, &highlighted}) {
@@ -220,7 +220,7 @@ TEST_F(Palette_Build, RGB32ImagesNeverBuildIt) {
     EXPECT_FALSE(r.highlight_palette_ready);
 }
 
-TEST_F(Palette_Build, TheFirstIndex8ImageBuildsItOnceEvenWhenPlain) {
+TEST_F(PaletteBuild, TheFirstIndex8ImageBuildsItOnceEvenWhenPlain) {
     using Handler = void (*)(const VT_Renderer_Data*, const VT_Rendition*, const VT_DCI_Point*, const VT_DCI_Point*,
                              std::int32_t, const std::uint8_t*);
     for (Handler handler : {&Draw_DCI_Index8_To_Next, &Draw_DCI_Index8_To_Buffer}) {
@@ -241,11 +241,11 @@ TEST_F(Palette_Build, TheFirstIndex8ImageBuildsItOnceEvenWhenPlain) {
         // A palette of one colour would map every index to 0; the table
         // built from the grey ramp stays in use.
         tarnwick_test::set_driver_palette(*driver, one_colour());
-        below.calls.clear();
+        below.log.clear();
         handler(&fresh, &highlighted, &start, &end, 1, &pixel);
         if (handler == &Draw_DCI_Index8_To_Next) {
-            ASSERT_EQ(below.calls.size(), 1u);
-            EXPECT_EQ(below.calls[0].rows, (std::vector<std::vector<std::uint32_t>>{{255 - 7}}));
+            ASSERT_EQ(below.log.size(), 1u);
+            EXPECT_EQ(below.calls()[0].pixels, std::vector<std::uint32_t>{255 - 7});
         } else {
             EXPECT_EQ(buffer->rows[0][0], 255 - 7);
         }

@@ -6,29 +6,30 @@
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
-
 #include "raster/pixel_loops.h"
+#include "white_box/level_printing.h"
 
-namespace tarnwick {
+namespace tarnwick_test {
 namespace {
+
+using namespace tarnwick;
 
 constexpr Instruction_Set all_levels[] = {Instruction_Set::scalar, Instruction_Set::sse2, Instruction_Set::sse41,
                                           Instruction_Set::avx2};
 
-TEST(Instruction_Set_Cap, ASettingNamesTheLevelItCapsAt) {
+TEST(InstructionSetCap, ASettingNamesTheLevelItCapsAt) {
     EXPECT_EQ(instruction_set_cap("scalar"), Instruction_Set::scalar);
     EXPECT_EQ(instruction_set_cap("sse2"), Instruction_Set::sse2);
     EXPECT_EQ(instruction_set_cap("sse41"), Instruction_Set::sse41);
     EXPECT_EQ(instruction_set_cap("avx2"), Instruction_Set::avx2);
 }
 
-TEST(Instruction_Set_Cap, NoSettingOrAnUnknownOneCapsNothing) {
+TEST(InstructionSetCap, NoSettingOrAnUnknownOneCapsNothing) {
     for (const char* setting : {static_cast<const char*>(nullptr), "", "AVX2", "sse4.1", "avx512", "scalar "})
         EXPECT_EQ(instruction_set_cap(setting), Instruction_Set::avx2) << (setting ? setting : "(none)");
 }
 
-TEST(Instruction_Set_Cap, TheChoiceIsTheBestOfferedLevelUpToTheCap) {
+TEST(InstructionSetCap, TheChoiceIsTheBestOfferedLevelUpToTheCap) {
     ASSERT_EQ(pixel_loops_for(Instruction_Set::scalar), &scalar_pixel_loops);
     for (const Instruction_Set cap : all_levels) {
         const Instruction_Set chosen = best_instruction_set(cap);
@@ -40,24 +41,10 @@ TEST(Instruction_Set_Cap, TheChoiceIsTheBestOfferedLevelUpToTheCap) {
     }
 }
 
-// Run only as a child of the test below, in a process of its own with
-// TARNWICK_ISA set: prints what the process chose.
-TEST(Instruction_Set_Cap, DISABLED_ReportChoice) {
-    const Instruction_Set chosen = selected_instruction_set();
-    ASSERT_EQ(&pixel_loops(), pixel_loops_for(chosen));
-    std::printf("chosen level: %s\n", instruction_set_name(chosen));
-}
-
-std::string this_program() {
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
-}
-
+// What report_instruction_set, a process of its own, chose with
+// TARNWICK_ISA set to `setting`.
 std::string run_child(const char* setting) {
-    const std::string command = std::string("TARNWICK_ISA=") + setting + " '" + this_program() +
-                                "' --gtest_also_run_disabled_tests"
-                                " --gtest_filter=Instruction_Set_Cap.DISABLED_ReportChoice 2>&1";
+    const std::string command = std::string("TARNWICK_ISA=") + setting + " '" + REPORT_INSTRUCTION_SET_PATH + "' 2>&1";
     std::FILE* child = popen(command.c_str(), "r");
     if (!child) return "(could not start the child)";
     std::string output;
@@ -68,7 +55,7 @@ std::string run_child(const char* setting) {
     return output;
 }
 
-TEST(Instruction_Set_Cap, TheEnvironmentVariableCapsTheLevelOfAProcess) {
+TEST(InstructionSetCap, TheEnvironmentVariableCapsTheLevelOfAProcess) {
     for (const Instruction_Set cap : all_levels) {
         const std::string output = run_child(instruction_set_name(cap));
         const std::string expected =
@@ -80,4 +67,4 @@ TEST(Instruction_Set_Cap, TheEnvironmentVariableCapsTheLevelOfAProcess) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace tarnwick_test

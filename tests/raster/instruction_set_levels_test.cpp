@@ -12,8 +12,10 @@
 #include <cstdio>
 
 #include "raster/pixel_loops.h"
-#include "support/case_shards.h"
-#include "support/routine_runner.h"
+#include "support/seeded_cases.h"
+#include "white_box/level_restorer.h"
+#include "white_box/reported_levels.h"
+#include "white_box/routine_runner.h"
 
 namespace tarnwick_test {
 namespace {
@@ -25,9 +27,16 @@ constexpr Case_Limits Level_Case_Limits{64, 8};
 class InstructionSetLevels : public testing::TestWithParam<int> {};
 
 TEST_P(InstructionSetLevels, EveryWriterAndForwarderMatchesTheScalarLoops) {
+    // Every level the CPU has must be offered, so that none is left out
+    // unnoticed.
+    for (const auto level :
+         {tarnwick::Instruction_Set::sse2, tarnwick::Instruction_Set::sse41, tarnwick::Instruction_Set::avx2}) {
+        const std::string fault = missing_level_fault(level);
+        ASSERT_EQ(fault, "");
+    }
     std::vector<tarnwick::Instruction_Set> levels = tarnwick::offered_instruction_sets();
     levels.erase(levels.begin());  // scalar, the reference
-    if (levels.empty()) GTEST_SKIP() << "this build and CPU offer the scalar loops only";
+    if (levels.empty()) GTEST_SKIP() << "this CPU offers the scalar loops only";
     const Seed_Range seeds = shard_seeds(GetParam(), 205000);
     if (seeds.count == 0) GTEST_SKIP() << "no case in this shard";
     const Level_Restorer restore_level;
@@ -61,7 +70,7 @@ TEST_P(InstructionSetLevels, EveryWriterAndForwarderMatchesTheScalarLoops) {
                     static_cast<unsigned long long>(runs[r]), levels.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, InstructionSetLevels, testing::Range(0, Case_Shards));
+INSTANTIATE_TEST_SUITE_P(Shards, InstructionSetLevels, testing::Range(0, Case_Shards), shard_name);
 
 }  // namespace
 }  // namespace tarnwick_test

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/writer_reference.h"
+#include "white_box/writer_reference.h"
 
 namespace tarnwick_test {
 namespace {

@@ -6,20 +6,27 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "raster/pixel_loops.h"
 #include "support/canary_buffer.h"
+#include "support/pixel_text.h"
 #include "support/random_cases.h"
 #include "support/seeded_cases.h"
+#include "white_box/level_printing.h"
+#include "white_box/reported_levels.h"
 
-namespace tarnwick {
+namespace tarnwick_test {
 namespace {
 
-using testing::Canary_Buffer;
-using testing::Random_Case;
+using tarnwick::Instruction_Set;
+using tarnwick::instruction_set_name;
+using tarnwick::Pixel_Loops;
+using tarnwick::pixel_loops_for;
+using tarnwick::scalar_pixel_loops;
 
 std::string level_name(const ::testing::TestParamInfo<Instruction_Set>& info) {
     return instruction_set_name(info.param);
@@ -27,9 +34,16 @@ std::string level_name(const ::testing::TestParamInfo<Instruction_Set>& info) {
 
 // One seeded row: the arguments of the loops, a source, a mask, a palette
 // and the destination bytes every run starts from.
+// A row length and destination misalignment a case is given rather than
+// drawn.
+struct Row_Shape {
+    std::optional<std::size_t> count;
+    std::optional<std::size_t> destination_misalignment;
+};
+
 struct Row_Case {
-    Row_Case(Random_Case& random, std::size_t pixel_bytes)
-        : count(random.row_length()),
+    Row_Case(Random_Case& random, std::size_t pixel_bytes, Row_Shape shape = {})
+        : count(shape.count ? *shape.count : random.row_length()),
           magic(random.magic_index()),
           row_word(random.pattern_row_word()),
           column_phase(random.below(32)),
@@ -37,7 +51,8 @@ struct Row_Case {
           source(count * pixel_bytes, random.misalignment()),
           mask((mask_bit + count + 7) / 8, random.misalignment()),
           palette(256, random.misalignment()),
-          destination_misalignment(random.misalignment()) {
+          destination_misalignment(shape.destination_misalignment ? *shape.destination_misalignment
+                                                                  : random.misalignment()) {
         if (pixel_bytes == 1) {
             source.fill(random.index_row(count, magic).data());
         } else {
@@ -132,7 +147,8 @@ const Writer rgb32_writers[] = {
 // Runs the writer with the scalar loops and with `level`, each on its own
 // copy of the case's starting destination, and compares the two
 // destinations with their canaries.
-::testing::AssertionResult same_destination(const Pixel_Loops& level, const Writer& writer, const Row_Case& c) {
+::testing::AssertionResult same_destination(const Pixel_Loops& level, const Writer& writer, const Row_Case& c,
+                                            std::size_t pixel_bytes) {
     const std::size_t size = c.destination_start.size();
     Canary_Buffer expected(size, c.destination_misalignment);
     Canary_Buffer actual(size, c.destination_misalignment);
@@ -142,12 +158,21 @@ const Writer rgb32_writers[] = {
     writer.run(level, c, actual.row());
     const auto want = expected.contents();
     const auto got = actual.contents();
-    const std::ptrdiff_t at = testing::first_difference(want, got);
+    const std::ptrdiff_t at = first_difference(want, got);
     if (at >= 0) {
-        return ::testing::AssertionFailure()
-               << writer.name << " differs at destination byte "
-               << at - static_cast<std::ptrdiff_t>(Canary_Buffer::canary_bytes) << ": expected " << int{want[at]}
-               << ", got " << int{got[at]} << " (" << c.describe() << ")";
+        const std::ptrdiff_t byte = at - static_cast<std::ptrdiff_t>(Canary_Buffer::canary_bytes);
+        auto failure = ::testing::AssertionFailure() << writer.name << " differs at destination byte " << byte
+                                                     << ": expected " << int{want[at]} << ", got " << int{got[at]};
+        if (pixel_bytes == 4 && byte >= 0 && static_cast<std::size_t>(byte) < size) {
+            // The whole pixel, as its bytes r,g,b,a.
+            const std::size_t first = static_cast<std::size_t>(at - byte % 4);
+            std::uint32_t want_pixel = 0, got_pixel = 0;
+            std::memcpy(&want_pixel, want.data() + first, 4);
+            std::memcpy(&got_pixel, got.data() + first, 4);
+            failure << " (pixel " << byte / 4 << ": expected " << rgb32_text(want_pixel) << ", got "
+                    << rgb32_text(got_pixel) << ")";
+        }
+        return failure << " (" << c.describe() << ")";
     }
     if (!actual.canaries_intact() || !expected.canaries_intact())
         return ::testing::AssertionFailure() << writer.name << " wrote outside its row (" << c.describe() << ")";
@@ -155,20 +180,24 @@ const Writer rgb32_writers[] = {
 }
 
 ::testing::AssertionResult writers_agree(const Pixel_Loops& level, Random_Case& random, const Writer* writers,
-                                         std::size_t writer_count, std::size_t pixel_bytes) {
-    const Row_Case c(random, pixel_bytes);
+                                         std::size_t writer_count, std::size_t pixel_bytes, Row_Shape shape = {}) {
+    const Row_Case c(random, pixel_bytes, shape);
     for (std::size_t w = 0; w < writer_count; ++w) {
-        auto result = same_destination(level, writers[w], c);
+        auto result = same_destination(level, writers[w], c, pixel_bytes);
         if (!result) return result;
     }
     return ::testing::AssertionSuccess();
 }
 
-class Pixel_Loop_Exactness : public ::testing::TestWithParam<Instruction_Set> {
+class PixelLoopExactness : public ::testing::TestWithParam<Instruction_Set> {
 protected:
     void SetUp() override {
         loops_ = pixel_loops_for(GetParam());
-        if (!loops_) GTEST_SKIP() << "this CPU does not offer " << instruction_set_name(GetParam());
+        if (loops_) return;
+        // Skipped only where the CPU lacks the level.
+        const std::string fault = missing_level_fault(GetParam());
+        ASSERT_EQ(fault, "");
+        GTEST_SKIP() << "this CPU does not offer " << instruction_set_name(GetParam());
     }
     const Pixel_Loops& level() const { return *loops_; }
 
@@ -176,18 +205,18 @@ private:
     const Pixel_Loops* loops_ = nullptr;
 };
 
-INSTANTIATE_TEST_SUITE_P(Levels, Pixel_Loop_Exactness,
+INSTANTIATE_TEST_SUITE_P(Levels, PixelLoopExactness,
                          ::testing::Values(Instruction_Set::sse2, Instruction_Set::sse41, Instruction_Set::avx2),
                          level_name);
 
-TEST_P(Pixel_Loop_Exactness, Index8WritersMatchTheScalarLoops) {
-    testing::run_seeded_cases(200000, [&](Random_Case& random) {
+TEST_P(PixelLoopExactness, Index8WritersMatchTheScalarLoops) {
+    run_seeded_cases(200000, [&](Random_Case& random) {
         return writers_agree(level(), random, index8_writers, std::size(index8_writers), 1);
     });
 }
 
-TEST_P(Pixel_Loop_Exactness, Rgb32WritersMatchTheScalarLoops) {
-    testing::run_seeded_cases(200000, [&](Random_Case& random) {
+TEST_P(PixelLoopExactness, Rgb32WritersMatchTheScalarLoops) {
+    run_seeded_cases(200000, [&](Random_Case& random) {
         return writers_agree(level(), random, rgb32_writers, std::size(rgb32_writers), 4);
     });
 }
@@ -220,9 +249,9 @@ const Scanner scanners[] = {
      }},
 };
 
+// A row of `count` pixels whose first `lead` pixels the scan passes over.
 std::vector<std::uint8_t> scanned_row(Random_Case& random, const Scanner& scanner, std::size_t count,
-                                      std::int32_t magic) {
-    const std::size_t lead = random.below(static_cast<std::uint32_t>(count + 1));
+                                      std::int32_t magic, std::size_t lead) {
     if (scanner.pixel_bytes == 1) {
         auto row = random.index_row(count, magic);
         const auto index = static_cast<std::uint8_t>(magic);
@@ -247,28 +276,37 @@ std::vector<std::uint8_t> scanned_row(Random_Case& random, const Scanner& scanne
     return bytes;
 }
 
-TEST_P(Pixel_Loop_Exactness, RunScanningMatchesTheScalarLoops) {
-    testing::run_seeded_cases(200000, [&](Random_Case& random) -> ::testing::AssertionResult {
+// Scans the row with the scalar loops and with `level`.
+::testing::AssertionResult same_scan(const Pixel_Loops& level, Random_Case& random, const Scanner& scanner,
+                                     std::size_t count, std::int32_t magic, std::size_t lead) {
+    const auto row = scanned_row(random, scanner, count, magic, lead);
+    Canary_Buffer source(row.size(), random.misalignment());
+    source.fill(row.data());
+    const std::size_t want = scanner.run(scalar_pixel_loops, source.row(), count, magic);
+    const std::size_t got = scanner.run(level, source.row(), count, magic);
+    if (want != got) {
+        return ::testing::AssertionFailure()
+               << scanner.name << " gives " << got << ", expected " << want << " (count " << count << ", magic "
+               << magic << ", source at +" << reinterpret_cast<std::uintptr_t>(source.row()) % 64 << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_P(PixelLoopExactness, RunScanningMatchesTheScalarLoops) {
+    run_seeded_cases(200000, [&](Random_Case& random) -> ::testing::AssertionResult {
         for (const Scanner& scanner : scanners) {
             const std::size_t count = random.row_length();
             const std::int32_t magic = random.magic_index();
-            const auto row = scanned_row(random, scanner, count, magic);
-            Canary_Buffer source(row.size(), random.misalignment());
-            source.fill(row.data());
-            const std::size_t want = scanner.run(scalar_pixel_loops, source.row(), count, magic);
-            const std::size_t got = scanner.run(level(), source.row(), count, magic);
-            if (want != got) {
-                return ::testing::AssertionFailure()
-                       << scanner.name << " gives " << got << ", expected " << want << " (count " << count << ", magic "
-                       << magic << ", source at +" << reinterpret_cast<std::uintptr_t>(source.row()) % 64 << ")";
-            }
+            const std::size_t lead = random.below(static_cast<std::uint32_t>(count + 1));
+            auto result = same_scan(level(), random, scanner, count, magic, lead);
+            if (!result) return result;
         }
         return ::testing::AssertionSuccess();
     });
 }
 
-TEST_P(Pixel_Loop_Exactness, NearestPaletteIndexMatchesTheScalarLoop) {
-    testing::run_seeded_cases(200000, [&](Random_Case& random) -> ::testing::AssertionResult {
+TEST_P(PixelLoopExactness, NearestPaletteIndexMatchesTheScalarLoop) {
+    run_seeded_cases(200000, [&](Random_Case& random) -> ::testing::AssertionResult {
         const auto entries = random.palette_entries();
         Canary_Buffer palette(entries.size() * sizeof(VT_Palette_Entry), 4 * random.below(16));
         palette.fill(entries.data());
@@ -287,20 +325,57 @@ TEST_P(Pixel_Loop_Exactness, NearestPaletteIndexMatchesTheScalarLoop) {
     });
 }
 
+// Rows shorter than a level's narrowest vector go to the scalar loop inside
+// the level's entry points, so seeded rows of those lengths compare scalar
+// with scalar. Every length from 0 to past four blocks of 32 pixels, at
+// every destination misalignment within a 32-byte vector, reaches each
+// level's own code for the ends of rows: the blocks of one vector and of
+// the narrower vector, the last block overlapping the one before, the
+// second block moved to an aligned address, and the pixels a scan finds in
+// its last vector.
+constexpr std::size_t Longest_Tail_Row = 4 * 32 + 40;
+
+class PixelLoopTails : public PixelLoopExactness {};
+
+INSTANTIATE_TEST_SUITE_P(Levels, PixelLoopTails,
+                         ::testing::Values(Instruction_Set::sse2, Instruction_Set::sse41, Instruction_Set::avx2),
+                         level_name);
+
+TEST_P(PixelLoopTails, EveryRowLengthAroundTheVectorSizesMatchesTheScalarLoops) {
+    Random_Case random(0x7A11);
+    for (std::size_t count = 0; count <= Longest_Tail_Row; ++count) {
+        for (std::size_t misalignment = 0; misalignment < 32; ++misalignment) {
+            const Row_Shape shape{count, misalignment};
+            auto result = writers_agree(level(), random, index8_writers, std::size(index8_writers), 1, shape);
+            if (result) result = writers_agree(level(), random, rgb32_writers, std::size(rgb32_writers), 4, shape);
+            ASSERT_TRUE(result) << "row of " << count << " pixels, destination at +" << misalignment;
+        }
+        for (const Scanner& scanner : scanners) {
+            const std::int32_t magic = random.one_in(2) ? 245 : random.magic_index();
+            for (std::size_t lead = 0; lead <= count; ++lead)
+                ASSERT_TRUE(same_scan(level(), random, scanner, count, magic, lead));
+        }
+    }
+}
+
 // The alpha rule over every triple, at every level including the scalar
 // one, against the formula itself. Each alpha is one long row; colour byte c
 // of pixel j carries the (source, destination) pair number 3j + c, so a row
 // covers all 65536 pairs.
-class Alpha_Rule : public ::testing::TestWithParam<Instruction_Set> {};
+class AlphaRuleAtEachLevel : public ::testing::TestWithParam<Instruction_Set> {};
 
-INSTANTIATE_TEST_SUITE_P(Levels, Alpha_Rule,
+INSTANTIATE_TEST_SUITE_P(Levels, AlphaRuleAtEachLevel,
                          ::testing::Values(Instruction_Set::scalar, Instruction_Set::sse2, Instruction_Set::sse41,
                                            Instruction_Set::avx2),
                          level_name);
 
-TEST_P(Alpha_Rule, EveryTripleBlendsByTheFormula) {
+TEST_P(AlphaRuleAtEachLevel, EveryTripleBlendsByTheFormula) {
     const Pixel_Loops* loops = pixel_loops_for(GetParam());
-    if (!loops) GTEST_SKIP() << "this CPU does not offer " << instruction_set_name(GetParam());
+    if (!loops) {
+        const std::string fault = missing_level_fault(GetParam());
+        ASSERT_EQ(fault, "");
+        GTEST_SKIP() << "this CPU does not offer " << instruction_set_name(GetParam());
+    }
 
     constexpr std::size_t count = (65536 + 2) / 3;
     std::vector<std::uint8_t> source(4 * count), destination(4 * count), expected(4 * count);
@@ -342,4 +417,4 @@ TEST_P(Alpha_Rule, EveryTripleBlendsByTheFormula) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace tarnwick_test

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "raster/rgb32_blend.h"
-#include "support/writer_reference.h"
+#include "support/pixel_text.h"
+#include "white_box/writer_reference.h"
 
 namespace tarnwick_test {
 namespace {
@@ -31,7 +32,8 @@ TEST(AlphaRule, BlendRgb32PixelFollowsTheRule) {
     for (const Alpha_Case& c : Alpha_Cases) {
         VT_RGB32 destination = unpack(c.destination);
         blend_rgb32_pixel(destination, unpack(c.source));
-        EXPECT_EQ(c.result, pack(destination)) << std::hex << "source 0x" << c.source << " over 0x" << c.destination;
+        EXPECT_EQ(as_rgb32(c.result), as_rgb32(pack(destination)))
+            << "source " << as_rgb32(c.source) << " over " << as_rgb32(c.destination);
     }
 }
 
@@ -45,23 +47,27 @@ TEST(AlphaRule, WriteRgb32BlendsEveryPixelOfARow) {
     }
     Writer_Rig rig(buffer.image());
     rig.draw(Writer_Rule::rgb32, {0, 0}, {n - 1, 0}, 0, source.data());
-    for (std::int32_t i = 0; i < n; ++i) EXPECT_EQ(Alpha_Cases[i].result, buffer.get(i, 0, 4)) << "case " << i;
+    for (std::int32_t i = 0; i < n; ++i)
+        EXPECT_EQ(as_rgb32(Alpha_Cases[i].result), as_rgb32(buffer.get(i, 0, 4))) << "case " << i;
     EXPECT_EQ(0u, buffer.damaged_guard_bytes());
 }
 
-// Every alpha between 1 and 254 with the colour bytes at their extremes:
-// white over black gives a * 255 / 255 = a, black over white 255 - a, both
-// exactly, so any rounding or approximate division shows.
-TEST(AlphaRule, EveryPartialAlphaMixesExactly) {
+// Every alpha between 1 and 254, each colour byte chosen so that its mix is
+// either a whole number (255 over 0 gives a, 0 over 255 gives 255 - a: an
+// approximate division such as a shift by 8 shows) or lies strictly between
+// two (1 over 0 gives a / 255, 254 over 255 gives 255 - a / 255: truncation
+// keeps 0 and 254 for every alpha, where rounding to nearest gives 1 and 255
+// for half of them and rounding up for all).
+TEST(AlphaRule, EveryPartialAlphaMixesExactlyAndTruncates) {
     for (std::uint32_t a = 1; a <= 254; ++a) {
-        VT_RGB32 over_black = unpack(pack(0, 0, 0, 0));
-        blend_rgb32_pixel(over_black, unpack(pack(255, 255, 0, static_cast<std::uint8_t>(a))));
-        const auto aa = static_cast<std::uint8_t>(a);
+        const auto alpha = static_cast<std::uint8_t>(a);
         const auto rest = static_cast<std::uint8_t>(255 - a);
-        EXPECT_EQ(pack(aa, aa, 0, 255), pack(over_black)) << "alpha " << a;
+        VT_RGB32 over_black = unpack(pack(0, 0, 0, 0));
+        blend_rgb32_pixel(over_black, unpack(pack(255, 1, 0, alpha)));
+        EXPECT_EQ(as_rgb32(pack(alpha, 0, 0, 255)), as_rgb32(pack(over_black))) << "alpha " << a;
         VT_RGB32 over_white = unpack(pack(255, 255, 255, 9));
-        blend_rgb32_pixel(over_white, unpack(pack(0, 255, 0, static_cast<std::uint8_t>(a))));
-        EXPECT_EQ(pack(rest, 255, rest, 255), pack(over_white)) << "alpha " << a;
+        blend_rgb32_pixel(over_white, unpack(pack(0, 254, 255, alpha)));
+        EXPECT_EQ(as_rgb32(pack(rest, 254, 255, 255)), as_rgb32(pack(over_white))) << "alpha " << a;
     }
 }
 

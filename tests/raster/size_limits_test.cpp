@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "support/routine_runner.h"
+#include "white_box/routine_runner.h"
 
 namespace tarnwick_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/writer_clipping.h"
+#include "white_box/writer_clipping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/writer_reference.h"
+#include "white_box/writer_reference.h"
 
 namespace tarnwick_test {
 namespace {
@@ -125,7 +125,7 @@ TEST(WriterGeometry, WithoutColourBufferNothingIsDrawnAndNoMaskIsBuilt) {
         EXPECT_EQ(0, cache.mask_count);
         EXPECT_EQ(configured, Frame_Buffer_Mask::configuration_count());
         EXPECT_EQ(rasterized, Frame_Buffer_Mask::rasterization_count());
-        EXPECT_TRUE(rig.below.calls.empty());
+        EXPECT_TRUE(rig.below.log.empty());
     }
 }
 

@@ -9,8 +9,6 @@
 
 namespace tarnwick_test {
 
-inline constexpr int Index8 = VT_Action::Draw_DCI_Index8_Image;
-inline constexpr int RGB32 = VT_Action::Draw_DCI_RGB32_Image;
 // The expected pixel pointer of a run passed from a scratch row.
 inline constexpr const void* Scratch = nullptr;
 
@@ -34,14 +32,14 @@ struct Source_Bytes {
 // Checks the recorded calls one for one against `expected`, each made on
 // `renderer` for `rendition`; every RGB32 call must carry 256 and the packing
 // 3, 0, 1, 2.
-void expect_calls(const std::vector<Recorded_Call>& calls, const std::vector<Expected_Call>& expected,
+void expect_calls(const std::vector<Received_Call>& calls, const std::vector<Expected_Call>& expected,
                   const VT_Renderer_Data* renderer, const VT_Rendition* rendition, Source_Bytes source);
 
 // The same for every call `below` recorded, each made on `below` itself,
 // with `source` as the source image.
 template <class Pixel> void expect_calls(const Recording_Renderer& below, const std::vector<Expected_Call>& expected,
                                          const VT_Rendition* rendition, const std::vector<Pixel>& source) {
-    expect_calls(below.calls, expected, &below, rendition, {source.data(), source.size() * sizeof(Pixel)});
+    expect_calls(below.calls(), expected, &below, rendition, {source.data(), source.size() * sizeof(Pixel)});
 }
 
 // A pixel as the recorder reads an RGB32 pixel.

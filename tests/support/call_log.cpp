@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "support/pixel_text.h"
+
 namespace tarnwick_test {
 namespace {
 
@@ -10,7 +12,7 @@ constexpr std::size_t Header_Words = 13;
 
 std::uint32_t word(std::int64_t value) { return static_cast<std::uint32_t>(value); }
 
-bool same_call(const Forwarded_Call& a, const Forwarded_Call& b) {
+bool same_call(const Received_Call& a, const Received_Call& b) {
     return a.slot == b.slot && a.start.x == b.start.x && a.start.y == b.start.y && a.end.x == b.end.x &&
            a.end.y == b.end.y && a.row_step == b.row_step && a.from_source == b.from_source &&
            a.source_offset == b.source_offset && a.count == b.count && a.packing == b.packing && a.rows == b.rows &&
@@ -19,7 +21,7 @@ bool same_call(const Forwarded_Call& a, const Forwarded_Call& b) {
 
 }  // namespace
 
-void Call_Log::begin_call(const Forwarded_Call& c) {
+void Call_Log::begin_call(const Received_Call& c) {
     const auto offset = static_cast<std::uint64_t>(c.source_offset);
     const std::uint32_t header[Header_Words] = {static_cast<std::uint32_t>(c.slot),
                                                 word(c.start.x),
@@ -35,14 +37,14 @@ void Call_Log::begin_call(const Forwarded_Call& c) {
                                                 c.rows,
                                                 c.width};
     words_.insert(words_.end(), header, header + Header_Words);
-    ++calls_;
+    places_.push_back({c.renderer, c.rendition, c.address});
 }
 
-std::vector<Forwarded_Call> Call_Log::calls() const {
-    std::vector<Forwarded_Call> calls;
-    for (std::size_t at = 0; at + Header_Words <= words_.size();) {
+std::vector<Received_Call> Call_Log::calls() const {
+    std::vector<Received_Call> calls;
+    for (std::size_t at = 0; at + Header_Words <= words_.size() && calls.size() < places_.size();) {
         const std::uint32_t* h = words_.data() + at;
-        Forwarded_Call c;
+        Received_Call c;
         c.slot = static_cast<int>(h[0]);
         c.start = {static_cast<std::int32_t>(h[1]), static_cast<std::int32_t>(h[2])};
         c.end = {static_cast<std::int32_t>(h[3]), static_cast<std::int32_t>(h[4])};
@@ -58,31 +60,43 @@ std::vector<Forwarded_Call> Call_Log::calls() const {
         c.pixels.assign(words_.begin() + static_cast<std::ptrdiff_t>(at),
                         words_.begin() + static_cast<std::ptrdiff_t>(at + n));
         at += n;
+        const Place& place = places_[calls.size()];
+        c.renderer = place.renderer;
+        c.rendition = place.rendition;
+        c.address = place.address;
         calls.push_back(std::move(c));
     }
     return calls;
 }
 
-std::string describe(const Forwarded_Call& call) {
+std::string describe(const Received_Call& call) {
     std::ostringstream out;
-    out << "slot " << call.slot << " (" << call.start.x << ", " << call.start.y << ")..(" << call.end.x << ", "
-        << call.end.y << ") step " << call.row_step;
+    out << (call.slot == RGB32    ? "RGB32"
+            : call.slot == Index8 ? "Index8"
+                                  : "slot ")
+        << " start (" << call.start.x << ", " << call.start.y << ") end (" << call.end.x << ", " << call.end.y
+        << ") row step " << call.row_step;
     if (call.from_source) {
-        out << " source+" << call.source_offset;
+        out << ", pixels at source + " << call.source_offset;
     } else {
-        out << " elsewhere";
+        out << ", pixels outside the source";
     }
-    if (call.slot == 97) out << " count " << call.count << " packing 0x" << std::hex << call.packing << std::dec;
-    out << " " << call.rows << "x" << call.width << " pixels" << std::hex;
-    for (std::size_t i = 0; i < call.pixels.size() && i < 24; ++i) out << " " << call.pixels[i];
+    if (call.slot == RGB32) {
+        out << ", count " << call.count << ", packing";
+        for (int k = 0; k < 4; ++k) out << (k ? "," : " ") << ((call.packing >> (8 * k)) & 0xFFu);
+    }
+    const int pixel_bytes = call.slot == RGB32 ? 4 : 1;
+    out << ", " << call.rows << " x " << call.width << " pixels:";
+    for (std::size_t i = 0; i < call.pixels.size() && i < 24; ++i)
+        out << " " << pixel_text(call.pixels[i], pixel_bytes);
     if (call.pixels.size() > 24) out << " ...";
     return out.str();
 }
 
 std::string compare_logs(const Call_Log& expected_log, const Call_Log& actual_log) {
     if (expected_log == actual_log) return {};
-    const std::vector<Forwarded_Call> expected = expected_log.calls();
-    const std::vector<Forwarded_Call> actual = actual_log.calls();
+    const std::vector<Received_Call> expected = expected_log.calls();
+    const std::vector<Received_Call> actual = actual_log.calls();
     const std::size_t n = std::min(expected.size(), actual.size());
     for (std::size_t i = 0; i < n; ++i) {
         if (!same_call(expected[i], actual[i]))

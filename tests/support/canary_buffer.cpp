@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace tarnwick::testing {
+namespace tarnwick_test {
 namespace {
 
 // The canary byte at `distance` bytes from the row's first byte (modulo
@@ -66,4 +66,4 @@ std::ptrdiff_t first_difference(const std::vector<std::uint8_t>& a, const std::v
     return a.size() == b.size() ? -1 : static_cast<std::ptrdiff_t>(a.size() < b.size() ? a.size() : b.size());
 }
 
-}  // namespace tarnwick::testing
+}  // namespace tarnwick_test

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tarnwick::testing {
+namespace tarnwick_test {
 
 // A row of bytes at a chosen offset from 64-byte alignment, between canary
 // bytes of known values. Under AddressSanitizer everything around the row is
@@ -43,4 +43,4 @@ private:
 // or -1 when they are equal.
 std::ptrdiff_t first_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
 
-}  // namespace tarnwick::testing
+}  // namespace tarnwick_test

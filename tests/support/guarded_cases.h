@@ -10,8 +10,6 @@
 
 namespace tarnwick_test {
 
-using tarnwick::testing::Random_Case;
-
 // A value from low to high, both included.
 std::int64_t between(Random_Case& random, std::int64_t low, std::int64_t high) noexcept;
 template <class T> T pick(Random_Case& random, std::initializer_list<T> values) noexcept {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace tarnwick::testing {
+namespace tarnwick_test {
 namespace {
 
 std::uint64_t split_mix(std::uint64_t& x) noexcept {
@@ -139,12 +139,12 @@ std::vector<VT_Palette_Entry> Random_Case::palette_entries() {
     return entries;
 }
 
-Case_Range case_range(std::uint64_t full) {
+Seed_Range case_range(std::uint64_t full) {
     std::uint64_t seed = 0;
-    if (environment_number("TARNWICK_SEED", seed)) return Case_Range{seed, 1};
+    if (environment_number("TARNWICK_SEED", seed)) return Seed_Range{seed, 1};
     std::uint64_t count = 0;
-    if (environment_number("TARNWICK_CASES", count)) return Case_Range{0, count};
-    return Case_Range{0, slow_build() ? (full + 19) / 20 : full};
+    if (environment_number("TARNWICK_CASES", count)) return Seed_Range{0, count};
+    return Seed_Range{0, slow_build() ? (full + 19) / 20 : full};
 }
 
 bool slow_build() noexcept {
@@ -161,4 +161,4 @@ bool slow_build() noexcept {
 #endif
 }
 
-}  // namespace tarnwick::testing
+}  // namespace tarnwick_test

@@ -6,7 +6,7 @@
 
 #include "vexa/color.h"
 
-namespace tarnwick::testing {
+namespace tarnwick_test {
 
 // A seeded source of test data. Case number = seed: the same seed gives the
 // same data with every compiler and library, so one failing case can be
@@ -60,16 +60,32 @@ private:
     std::uint64_t state_[4];
 };
 
+// A run of seeds: first .. first + count - 1.
+struct Seed_Range {
+    std::uint64_t first = 0;
+    std::uint64_t count = 0;
+};
+
 // The seeds a test runs: 0 .. full - 1, scaled down in builds with a
 // sanitizer or without optimisation. TARNWICK_CASES=n sets the count,
 // TARNWICK_SEED=s runs case s alone.
-struct Case_Range {
-    std::uint64_t first;
-    std::uint64_t count;
-};
-Case_Range case_range(std::uint64_t full);
+Seed_Range case_range(std::uint64_t full);
+
+// The large seeded suites split their cases into shards that CTest runs
+// side by side.
+inline constexpr int Case_Shards = 8;
+
+// Shard `shard` of the seeds case_range(full) gives: with TARNWICK_SEED set
+// one shard runs that seed alone and the others none.
+inline Seed_Range shard_seeds(int shard, std::uint64_t full) {
+    const Seed_Range range = case_range(full);
+    const auto n = static_cast<std::uint64_t>(Case_Shards);
+    const auto s = static_cast<std::uint64_t>(shard);
+    const std::uint64_t first = range.first + range.count * s / n;
+    return {first, range.first + range.count * (s + 1) / n - first};
+}
 
 // Whether this build runs slowly: sanitizers or no optimisation.
 bool slow_build() noexcept;
 
-}  // namespace tarnwick::testing
+}  // namespace tarnwick_test

@@ -1,5 +1,7 @@
 #include "support/recording_renderer.h"
 
+#include <cstring>
+
 #include "support/bottom_renderer.h"
 
 namespace tarnwick_test {
@@ -9,29 +11,45 @@ Recording_Renderer& recorder_of(const VT_Renderer_Data* renderer) {
     return const_cast<Recording_Renderer&>(static_cast<const Recording_Renderer&>(*renderer));
 }
 
-std::vector<std::vector<std::uint32_t>> copy_rows(const VT_DCI_Point& start, const VT_DCI_Point& end,
-                                                  std::int32_t row_step, const void* pixels, int pixel_bytes) {
+void record(const VT_Renderer_Data* renderer, const VT_Rendition* rendition, int slot, const VT_DCI_Point& start,
+            const VT_DCI_Point& end, std::int32_t row_step, const void* pixels, std::int32_t count,
+            const VT_Packing* packing) {
+    Recording_Renderer& r = recorder_of(renderer);
+    Received_Call c;
+    c.slot = slot;
+    c.start = start;
+    c.end = end;
+    c.row_step = row_step;
+    const auto p = reinterpret_cast<std::uintptr_t>(pixels);
+    c.from_source = pixels == r.source_pixels || (p >= reinterpret_cast<std::uintptr_t>(r.source_begin) &&
+                                                  p < reinterpret_cast<std::uintptr_t>(r.source_end));
+    if (c.from_source)
+        c.source_offset = static_cast<std::int64_t>(p - reinterpret_cast<std::uintptr_t>(r.source_pixels));
+    if (slot == RGB32) {
+        c.count = count;
+        if (packing) std::memcpy(&c.packing, packing->bytes, 4);
+    }
     const Received_Size size = received_size(start, end);
-    std::vector<std::vector<std::uint32_t>> rows(static_cast<std::size_t>(size.rows));
+    c.rows = static_cast<std::uint32_t>(size.rows);
+    c.width = static_cast<std::uint32_t>(size.width);
+    c.renderer = renderer;
+    c.rendition = rendition;
+    c.address = pixels;
+    r.log.begin_call(c);
+    const int pixel_bytes = slot == RGB32 ? 4 : 1;
     for (std::int64_t k = 0; k < size.rows; ++k)
-        for (std::int64_t i = 0; i < size.width; ++i)
-            rows[static_cast<std::size_t>(k)].push_back(received_pixel(pixels, row_step, k, i, pixel_bytes));
-    return rows;
+        for (std::int64_t i = 0; i < size.width; ++i) r.log.pixel(received_pixel(pixels, row_step, k, i, pixel_bytes));
 }
 
 void record_index8(const VT_Renderer_Data* renderer, const VT_Rendition* rendition, const VT_DCI_Point* start,
                    const VT_DCI_Point* end, std::int32_t row_step, const std::uint8_t* pixels) {
-    Recorded_Call call{101, renderer, rendition, *start, *end, row_step, pixels, 0, {}, {}};
-    call.rows = copy_rows(*start, *end, row_step, pixels, 1);
-    recorder_of(renderer).calls.push_back(std::move(call));
+    record(renderer, rendition, Index8, *start, *end, row_step, pixels, 0, nullptr);
 }
 
 void record_rgb32(const VT_Renderer_Data* renderer, const VT_Rendition* rendition, const VT_DCI_Point* start,
                   const VT_DCI_Point* end, std::int32_t row_step, const VT_RGB32* pixels, std::int32_t count,
                   const VT_Packing* packing) {
-    Recorded_Call call{97, renderer, rendition, *start, *end, row_step, pixels, count, *packing, {}};
-    call.rows = copy_rows(*start, *end, row_step, pixels, 4);
-    recorder_of(renderer).calls.push_back(std::move(call));
+    record(renderer, rendition, RGB32, *start, *end, row_step, pixels, count, packing);
 }
 
 }  // namespace

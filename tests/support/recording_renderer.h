@@ -3,38 +3,39 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/call_log.h"
 #include "vexa/vexa.h"
 
 namespace tarnwick_test {
 
-// One call that reached a recording renderer's DCI image action.
-struct Recorded_Call {
-    int slot;  // 97 or 101
-    const VT_Renderer_Data* renderer;
-    const VT_Rendition* rendition;
-    VT_DCI_Point start;
-    VT_DCI_Point end;
-    std::int32_t row_step;
-    const void* pixels;
-    std::int32_t count;  // RGB32 only
-    VT_Packing packing;  // RGB32 only
-    std::vector<std::vector<std::uint32_t>> rows;  // the pixels handed over, read as the device reads them
-};
-
-// A renderer at the bottom of a chain that records every DCI Index8 and
-// RGB32 image it receives, with a copy of the pixels (they may live in a
-// scratch row only for the call). Its window size and colour system are set
-// in its current renderer options; it publishes a colour buffer only when
-// given one.
+// A renderer at the bottom of a chain that logs every DCI Index8 and RGB32
+// image it receives, pixels included (they may live in a scratch row only
+// for the call), in one flat Call_Log, so suites that compare many thousands
+// of runs stay fast. Its window size and colour system are set in both of
+// its renderer options; it publishes a colour buffer only when given one.
 class Recording_Renderer final : public VT_Renderer_Data {
 public:
     Recording_Renderer(VT_Driver_Data* driver, VT_Int_XY window, VT_Color_System system);
     VT_Counted* clone() const override { return nullptr; }
 
-    // Publishes `image` (null for a null value) as "Color Buffer".
+    // Publishes `image` (null for a null value) as "Color Buffer" in both
+    // option tables.
     void publish_color_buffer(VT_Image* image);
+    // The image being drawn: a received pointer equal to `pixels` or inside
+    // begin .. end is logged as an offset from `pixels`.
+    void set_source(const void* pixels, const void* begin, const void* end) noexcept {
+        source_pixels = pixels;
+        source_begin = begin;
+        source_end = end;
+    }
 
-    std::vector<Recorded_Call> calls;
+    // The calls received so far, decoded.
+    std::vector<Received_Call> calls() const { return log.calls(); }
+
+    Call_Log log;
+    const void* source_pixels = nullptr;
+    const void* source_begin = nullptr;
+    const void* source_end = nullptr;
 };
 
 }  // namespace tarnwick_test

@@ -135,7 +135,7 @@ void model_write(Writer_Rule rule, const Image_Arguments& image, const Writer_Se
 
 void model_pass_on(int slot, const Image_Arguments& image, std::int32_t count, const VT_Packing* packing,
                    Call_Log& log) {
-    Forwarded_Call call;
+    Received_Call call;
     call.slot = slot;
     call.start = image.start;
     call.end = image.end;
@@ -191,7 +191,7 @@ void model_forward(Forward_Rule rule, const Image_Arguments& image, std::int32_t
                 const std::int64_t run_first = i;
                 while (i < limit && drawable(i)) ++i;
                 const std::int64_t run = i - run_first;
-                Forwarded_Call call;
+                Received_Call call;
                 call.slot = rgb32 ? 97 : 101;
                 call.start = {static_cast<std::int32_t>(image.start.x + run_first), static_cast<std::int32_t>(y)};
                 call.end = {static_cast<std::int32_t>(image.start.x + i - 1), static_cast<std::int32_t>(y)};

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "support/random_cases.h"
 
-namespace tarnwick::testing {
+namespace tarnwick_test {
 
 // Runs check(random) -> ::testing::AssertionResult for every seed of
 // case_range(full), each with its own Random_Case, and stops at the first
 // failing case with its seed in the message.
 template <class Check> void run_seeded_cases(std::uint64_t full, const Check& check) {
-    const Case_Range range = case_range(full);
+    const Seed_Range range = case_range(full);
     for (std::uint64_t seed = range.first; seed < range.first + range.count; ++seed) {
         Random_Case random(seed);
         const ::testing::AssertionResult result = check(random);
@@ -24,4 +25,9 @@ template <class Check> void run_seeded_cases(std::uint64_t full, const Check& ch
     }
 }
 
-}  // namespace tarnwick::testing
+// The name of a shard's case in test names: "Shard3Of8".
+inline std::string shard_name(const ::testing::TestParamInfo<int>& info) {
+    return "Shard" + std::to_string(info.param + 1) + "Of" + std::to_string(Case_Shards);
+}
+
+}  // namespace tarnwick_test

@@ -37,6 +37,7 @@ template <int Index, class Signature = VT_Action_Type<Index>> struct Slot_Record
 
 template <int Index, class... Arguments> struct Slot_Recorder<Index, void (*)(const VT_Renderer_Data*, Arguments...)> {
     using Argument_Tuple = std::tuple<Arguments...>;
+    static constexpr int index = Index;
 
     static inline const VT_Renderer_Data* renderer = nullptr;
     static inline Argument_Tuple arguments{};

@@ -38,7 +38,7 @@ struct Shared_Inputs {
         driver->options.add(palette_option);
         driver->options.add(VT_Option(u"Color System", VT_Option_Enum::Renderer, std::int32_t{0}));
 
-        tarnwick::testing::Random_Case random(99);
+        tarnwick_test::Random_Case random(99);
         for (int n = 0; n < 6; ++n) {
             const bool rgb32 = n % 2 == 1;
             const auto width = static_cast<std::int32_t>(1 + random.below(40));
@@ -88,7 +88,7 @@ std::vector<std::uint8_t> run_chain(VX_Renderer_Function entry, const Shared_Inp
     VT_Renderer_Data* below = device.get();
     std::unique_ptr<VT_Renderer_Data> renderer(entry(&below));
     if (!renderer) return {};
-    tarnwick::testing::Random_Case random(static_cast<std::uint64_t>(chain) + 1);
+    tarnwick_test::Random_Case random(static_cast<std::uint64_t>(chain) + 1);
     set_option(*renderer, u"Use Mask", VT_Option_Value(chain % 4 < 2));
     renderer->establish_all();
 

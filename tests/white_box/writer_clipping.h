@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/writer_reference.h"
+#include "white_box/writer_reference.h"
 
 namespace tarnwick_test {
 
@@ -134,7 +134,7 @@ inline void check_clip_case(Writer_Rule w, const Clip_Case& c, bool highest_firs
         return !masked || (x < mask_shape.width && y < mask_shape.height);
     };
     const std::vector<std::uint32_t> after = small.pixels(bytes);
-    EXPECT_EQ("", first_difference(after, reference_result(reference, small, before, in_small_mask), Width));
+    EXPECT_EQ("", first_difference(after, reference_result(reference, small, before, in_small_mask), Width, bytes));
 
     const auto near = [](VT_DCI_Point p) { return p.x > -1000 && p.x < 1000 && p.y > -1000 && p.y < 1000; };
     if (!near(c.start) || !near(c.end)) return;
@@ -159,7 +159,7 @@ inline void check_clip_case(Writer_Rule w, const Clip_Case& c, bool highest_firs
     big_reference.end = big_end;
     big_reference.origin = big_start;
     big_reference.mask_bit = [](std::int64_t x, std::int64_t y) { return clip_mask_bit(x - Offset, y - Offset); };
-    EXPECT_EQ("", first_difference(big.pixels(bytes), reference_result(big_reference, big, big_before), Big));
+    EXPECT_EQ("", first_difference(big.pixels(bytes), reference_result(big_reference, big, big_before), Big, bytes));
     for (std::int32_t y = 0; y < Height; ++y)
         for (std::int32_t x = 0; x < Width; ++x) {
             const std::uint32_t expected = in_small_mask(x, y) ? big.get(x + Offset, y + Offset, bytes)

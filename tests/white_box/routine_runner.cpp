@@ -1,4 +1,4 @@
-#include "support/routine_runner.h"
+#include "white_box/routine_runner.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -9,7 +9,8 @@
 #include <mutex>
 
 #include "module/renderer.h"
-#include "support/writer_calls.h"
+#include "support/pixel_text.h"
+#include "white_box/writer_calls.h"
 
 namespace tarnwick_test {
 namespace {
@@ -129,7 +130,7 @@ Guarded_Case::Guarded_Case(const Image_Case& c) : case_(c) {
     std::copy(palette.begin(), palette.end(), highlight_palette_);
 
     logger_ =
-        std::make_unique<Logging_Renderer>(nullptr, VT_Int_XY{c.buffer_width, c.buffer_height}, VT_Color_System{1});
+        std::make_unique<Recording_Renderer>(nullptr, VT_Int_XY{c.buffer_width, c.buffer_height}, VT_Color_System{1});
     VT_Renderer_Data* below = logger_.get();
     renderer_ = new CTarnwick(&below);
     renderer_->magic_color = c.magic;
@@ -339,8 +340,25 @@ std::string Guarded_Case::difference(Routine routine, const Routine_Outcome& exp
     const std::size_t differing = static_cast<std::size_t>(
         std::count_if(expected.buffer.begin(), expected.buffer.end(),
                       [&, i = std::size_t{0}](std::uint8_t e) mutable { return e != actual.buffer[i++]; }));
-    return std::to_string(differing) + " bytes differ; first at " + locate(buffer_for(routine), first) + ": expected " +
-           std::to_string(expected.buffer[first]) + ", got " + std::to_string(actual.buffer[first]);
+    std::string text = std::to_string(differing) + " bytes differ; first at " + locate(buffer_for(routine), first) +
+                       ": expected " + std::to_string(expected.buffer[first]) + ", got " +
+                       std::to_string(actual.buffer[first]);
+    // In a 32-bit buffer, the whole pixel the byte belongs to.
+    const Raster& buffer = buffer_for(routine);
+    if (buffer.view->bits_per_pixel == 32) {
+        const std::uint8_t* address = buffer.memory->address_of(first);
+        for (std::int32_t y = 0; y < buffer.view->height; ++y) {
+            const std::uint8_t* row = buffer.view->rows[y];
+            if (address < row || address >= row + buffer.memory->layout().row_length) continue;
+            const std::size_t pixel_start = first - static_cast<std::size_t>(address - row) % 4;
+            std::uint32_t want = 0, got = 0;
+            std::memcpy(&want, expected.buffer.data() + pixel_start, 4);
+            std::memcpy(&got, actual.buffer.data() + pixel_start, 4);
+            text += " (pixel " + std::to_string((address - row) / 4) + ": expected " + rgb32_text(want) + ", got " +
+                    rgb32_text(got) + ")";
+        }
+    }
+    return text;
 }
 
 }  // namespace tarnwick_test

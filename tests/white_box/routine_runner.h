@@ -9,7 +9,7 @@
 #include "raster/pixel_loops.h"
 #include "support/guard_pages.h"
 #include "support/guarded_cases.h"
-#include "support/logging_renderer.h"
+#include "support/recording_renderer.h"
 #include "support/reference_model.h"
 
 class CTarnwick;
@@ -57,7 +57,7 @@ struct Routine_Outcome {
 // One Image_Case set up in guarded memory: colour buffers of both depths,
 // Index8 and RGB32 sources and a mask raster, each against inaccessible
 // pages, sources and mask checked byte for byte after every run; a
-// CTarnwick on a Logging_Renderer
+// CTarnwick on a Recording_Renderer
 // with that mask at the head of its cache. Only the part of a rectangle
 // that is not coverable lacks pixels (see Image_Case::coverable).
 class Guarded_Case {
@@ -106,7 +106,7 @@ private:
     VT_Counted_Pointer<VT_Contour_Data> contours_;
     VT_Rendition plain_rendition_;  // no clip contours
     VT_Rendition masked_rendition_;  // the contours of the mask at the head of the cache
-    std::unique_ptr<Logging_Renderer> logger_;
+    std::unique_ptr<Recording_Renderer> logger_;
     CTarnwick* renderer_ = nullptr;
 };
 

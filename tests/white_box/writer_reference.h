@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "module/renderer.h"
+#include "support/pixel_text.h"
 #include "support/recording_renderer.h"
 #include "support/reference_model.h"
-#include "support/writer_calls.h"
 #include "vexa/vexa.h"
+#include "white_box/writer_calls.h"
 
 namespace tarnwick_test {
 
@@ -341,16 +342,18 @@ struct Writer_Rig {
 // ---------------------------------------------------------------------------
 // Comparing pixels
 
-// "" when equal, else the first differing pixel of two row-major pixel lists
-// of `columns` per row.
+// "" when equal, else the first differing pixel of two row-major lists of
+// pixels of `pixel_bytes` bytes, `columns` per row: an index in decimal, an
+// RGB32 pixel as its bytes r,g,b,a in hex.
 inline std::string first_difference(const std::vector<std::uint32_t>& actual,
-                                    const std::vector<std::uint32_t>& expected, std::int32_t columns) {
+                                    const std::vector<std::uint32_t>& expected, std::int32_t columns, int pixel_bytes) {
     if (actual.size() != expected.size()) return "sizes differ";
     for (std::size_t at = 0; at < actual.size(); ++at) {
         if (actual[at] == expected[at]) continue;
         std::ostringstream out;
         out << "pixel (" << at % static_cast<std::size_t>(columns) << ", " << at / static_cast<std::size_t>(columns)
-            << "): got 0x" << std::hex << actual[at] << ", expected 0x" << expected[at];
+            << "): got " << pixel_text(actual[at], pixel_bytes) << ", expected "
+            << pixel_text(expected[at], pixel_bytes);
         return out.str();
     }
     return "";
@@ -382,8 +385,8 @@ inline void check_draw(Writer_Rig& rig, const Guarded_Image& buffer, const Refer
     const std::vector<std::uint32_t> before = buffer.pixels(bytes);
     rig.renderer.magic_color = draw.magic;
     rig.draw(draw.writer, draw.start, draw.end, draw.row_step, draw.pixels, draw.origin);
-    EXPECT_EQ("",
-              first_difference(buffer.pixels(bytes), reference_result(draw, buffer, before), buffer.columns(bytes)));
+    EXPECT_EQ("", first_difference(buffer.pixels(bytes), reference_result(draw, buffer, before), buffer.columns(bytes),
+                                   bytes));
     EXPECT_EQ(0u, buffer.damaged_guard_bytes());
 }
 
