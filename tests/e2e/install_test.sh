@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix, then builds a host program outside
-# the project against that prefix twice, through the CMake package and through
-# pkg-config, and runs both: each loads the installed module and makes a
-# renderer with it.
+# Installs the build into a fresh prefix, then builds the example host
+# programs outside the project against that prefix twice, through the CMake
+# package and through pkg-config, and runs each with its output compared to
+# the expected one. Checks that the versions agree (header, soname, both
+# packages), that the pkg-config flags hold nothing but paths and libraries,
+# and, when the build has vexa-draw, that the installed program draws with the
+# installed module and that its manual page covers its options.
 #
-# usage: install_test.sh BUILD_DIR CONSUMER_SOURCE_DIR CXX_COMPILER [SANITIZERS]
+# usage: install_test.sh BUILD_DIR EXAMPLES_DIR CXX_COMPILER [SANITIZERS]
 set -euo pipefail
 
 build=$1
-consumer=$2
+examples=$2
 cxx=$3
 sanitizers=${4:-}
 flags=()
 if [ -n "$sanitizers" ]; then flags=("-fsanitize=$sanitizers"); fi
+here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexa10-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -24,37 +28,82 @@ run() {
     exit 1
   fi
 }
+fail() {
+  echo "$*" >&2
+  exit 1
+}
 uses_installed_library() {
   ldd "$1" | grep -F "libvexa10.so.10 => $prefix/" >/dev/null || {
     ldd "$1" >&2
-    echo "$1 does not use the installed libvexa10" >&2
-    exit 1
+    fail "$1 does not use the installed libvexa10"
   }
+}
+example_names=()
+for expected in "$examples"/expected/*.txt; do example_names+=("$(basename "$expected" .txt)"); done
+[ ${#example_names[@]} -gt 0 ] || fail "no expected outputs in $examples/expected"
+check_example() {
+  uses_installed_library "$1"
+  bash "$here/check_output.sh" "$examples/expected/$(basename "$1").txt" "$1"
 }
 
 run cmake --install "$build" --prefix "$prefix"
 
 # Through the CMake package.
-run cmake -S "$consumer" -B "$work/cmake-build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
+run cmake -S "$examples" -B "$work/cmake-build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="${flags[*]}"
 run cmake --build "$work/cmake-build"
-uses_installed_library "$work/cmake-build/consumer"
-"$work/cmake-build/consumer"
+for name in "${example_names[@]}"; do check_example "$work/cmake-build/$name"; done
 
-# Through pkg-config, looking nowhere but the prefix.
+# Through pkg-config, looking nowhere but the prefix. The flags are paths and
+# the library only: the C++ standard is the program's own choice.
 pc_file=$(find "$prefix" -name vexa10.pc -print -quit)
-[ -n "$pc_file" ] || { echo "no vexa10.pc under $prefix" >&2; exit 1; }
+[ -n "$pc_file" ] || fail "no vexa10.pc under $prefix"
 export PKG_CONFIG_LIBDIR
 PKG_CONFIG_LIBDIR=$(dirname "$pc_file")
 unset PKG_CONFIG_PATH
 read -r -a pc_flags < <(pkg-config --cflags --libs vexa10)
+for flag in "${pc_flags[@]}"; do
+  case "$flag" in
+    -I* | -L* | -lvexa10) ;;
+    *) fail "pkg-config gives $flag, which is neither a path nor the library" ;;
+  esac
+done
 libdir=$(pkg-config --variable=libdir vexa10)
 moduledir=$(pkg-config --variable=moduledir vexa10)
 case "$(realpath "$moduledir")" in
   "$(realpath "$prefix")"/*) ;;
-  *) echo "pkg-config gives the module directory $moduledir, outside $prefix" >&2; exit 1 ;;
+  *) fail "pkg-config gives the module directory $moduledir, outside $prefix" ;;
 esac
-run "$cxx" "${flags[@]}" -o "$work/pc-consumer" "$consumer/consumer.cpp" "${pc_flags[@]}" \
-  -DVEXA10_MODULE_DIR="\"$moduledir\"" -Wl,-rpath,"$(realpath "$libdir")"
-uses_installed_library "$work/pc-consumer"
-"$work/pc-consumer"
+mkdir "$work/pc-build"
+for name in "${example_names[@]}"; do
+  run "$cxx" -std=c++20 "${flags[@]}" -o "$work/pc-build/$name" "$examples/$name.cpp" "${pc_flags[@]}" \
+    -DVEXA10_MODULE_DIR="\"$moduledir\"" -Wl,-rpath,"$(realpath "$libdir")"
+  check_example "$work/pc-build/$name"
+done
+
+# One version: the header's, the soname's, and both packages'.
+printf '#include <cstdio>\n#include "vexa/vexa.h"\nint main() { std::puts(VEXA_VERSION_STRING); }\n' >"$work/version.cpp"
+run "$cxx" -std=c++20 -o "$work/version" "$work/version.cpp" $(pkg-config --cflags vexa10)
+version=$("$work/version")
+[ "$(pkg-config --modversion vexa10)" = "$version" ] ||
+  fail "vexa10.pc gives version $(pkg-config --modversion vexa10), the header $version"
+[ -f "$libdir/libvexa10.so.$version" ] || fail "no libvexa10.so.$version in $libdir"
+soname=$(readelf -d "$libdir/libvexa10.so.$version" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$soname" = "libvexa10.so.${version%%.*}" ] || fail "the library's soname is $soname, its version $version"
+grep -F "set(PACKAGE_VERSION \"$version\")" "$(dirname "$(find "$prefix" -name vexa10-config-version.cmake)")"/vexa10-config-version.cmake >/dev/null ||
+  fail "the CMake package's version is not $version"
+
+# The installed vexa-draw, with its default module: the installed one.
+if [ -x "$build/tools/vexa-draw" ]; then
+  draw=$prefix/bin/vexa-draw
+  [ -x "$draw" ] || fail "vexa-draw is not installed in $prefix/bin"
+  uses_installed_library "$draw"
+  (cd "$work" && run "$draw" -o drawn.png)
+  [ "$(head -c 8 "$work/drawn.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
+    fail "the installed vexa-draw wrote no PNG file"
+  page=$(find "$prefix" -path '*/man1/vexa-draw.1' -print -quit)
+  [ -n "$page" ] || fail "no manual page vexa-draw.1 under $prefix"
+  for option in $("$draw" --help | grep -o -- '--[a-z]*' | sort -u); do
+    grep -F -- "${option//-/\\-}" "$page" >/dev/null || fail "the manual page does not describe $option"
+  done
+fi

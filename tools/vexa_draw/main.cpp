@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "vexa_draw/module_path.h"
+#include "vexa_draw/png_writer.h"
 #include "vexa_draw/run.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
     std::string trace_path;
     app.add_option("SCENE", scene_path, "the scene to draw, a JSON file (default: the built-in scene)");
     app.add_option("-o,--output", options.output_path, "the PNG file to write")->capture_default_str();
+    app.add_option("--scale", options.scale, "draw each pixel as a square of N x N pixels in the PNG, unsmoothed")
+        ->check(CLI::Range(1, vexa_draw::max_png_scale))
+        ->capture_default_str();
     app.add_option("--trace", trace_path,
                    "also write a JSON line for every call that reaches the output device's DCI image actions");
     app.add_option("--module", options.module_path, "the renderer module file to load")->capture_default_str();

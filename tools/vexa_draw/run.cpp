@@ -98,7 +98,8 @@ int draw(const Run_Options& options, std::ostream& messages) {
             return exit_output_failure;
         }
     }
-    if (!write_png(options.output_path, chain->device().buffer(), scene.color_system, scene.palette, error)) {
+    if (!write_png(options.output_path, chain->device().buffer(), scene.color_system, scene.palette, options.scale,
+                   error)) {
         messages << error << '\n';
         return exit_output_failure;
     }

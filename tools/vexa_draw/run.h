@@ -9,6 +9,7 @@ namespace vexa_draw {
 struct Run_Options {
     std::optional<std::string> scene_path;  // none: the built-in scene
     std::string output_path = "vexa-draw.png";
+    int scale = 1;  // each pixel as a square of scale x scale in the PNG
     std::optional<std::string> trace_path;
     std::string module_path;
 };

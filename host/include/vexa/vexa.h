@@ -14,3 +14,4 @@
 #include "vexa/rendition.h"
 #include "vexa/standard.h"
 #include "vexa/string.h"
+#include "vexa/version.h"
