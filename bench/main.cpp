@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     tarnwick_bench::register_baseline_benchmarks();
     tarnwick_bench::register_sdl_benchmarks();
     tarnwick_bench::register_pixman_benchmarks();
+    tarnwick_bench::register_thread_benchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

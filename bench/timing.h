@@ -76,5 +76,6 @@ void register_sprite_benchmarks();
 void register_baseline_benchmarks();
 void register_sdl_benchmarks();
 void register_pixman_benchmarks();
+void register_thread_benchmarks();
 
 }  // namespace tarnwick_bench

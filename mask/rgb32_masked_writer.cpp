@@ -24,7 +24,7 @@ void CTarnwick::write_rgb32_masked(const VT_Rendition*, const VT_DCI_Point* star
     const auto row_loop = tarnwick::pixel_loops().rgb32_row_masked;
     const std::int64_t first_column = start->x + part.first_pixel;
     tarnwick::draw_rows_in_bands(
-        *this, part.first_row, part.row_count, part.pixel_count, [&](std::int64_t first, std::int64_t count) {
+        *this, part.first_row, part.row_count, part.pixel_count * 4, [&](std::int64_t first, std::int64_t count) {
             tarnwick::for_each_masked_row(
                 *mask, part, *start, first, count, [&](std::int64_t k, std::int64_t y, Mask_Bit_Cursor bits) {
                     row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel,
@@ -46,7 +46,7 @@ void CTarnwick::write_rgb32_masked_highlighted(const VT_Rendition*, const VT_DCI
     const std::int64_t first_column = start->x + part.first_pixel;
     const std::uint32_t column_phase = tarnwick::column_phase_at(pattern_origin->x, part.first_pixel);
     tarnwick::draw_rows_in_bands(
-        *this, part.first_row, part.row_count, part.pixel_count, [&](std::int64_t first, std::int64_t count) {
+        *this, part.first_row, part.row_count, part.pixel_count * 4, [&](std::int64_t first, std::int64_t count) {
             tarnwick::for_each_masked_row(
                 *mask, part, *start, first, count, [&](std::int64_t k, std::int64_t y, Mask_Bit_Cursor bits) {
                     row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel,

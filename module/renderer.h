@@ -95,11 +95,11 @@ public:
     std::int32_t window_width;
     std::int32_t window_height;
     // Large images are drawn in bands of rows on up to band_threads threads,
-    // the calling one included, once they have band_threshold_pixels visible
-    // pixels. Both are set at construction, the threads from the process's
-    // setting (module/thread_setting.h).
+    // the calling one included, once they write band_threshold_bytes bytes
+    // of the colour buffer. Both are set at construction, the threads from
+    // the process's setting (module/thread_setting.h).
     int band_threads;
-    std::int64_t band_threshold_pixels;
+    std::int64_t band_threshold_bytes;
     // No thread runs before the first banded image, and none outlives the
     // renderer: destroying the pool joins its threads.
     std::unique_ptr<tarnwick::Worker_Pool> worker_pool;

@@ -18,7 +18,7 @@ void CTarnwick::write_index8(const VT_Rendition* rendition, const VT_DCI_Point* 
     const auto row_loop = tarnwick::pixel_loops().index8_row;
     const std::int64_t first_column = start->x + part.first_pixel;
     tarnwick::draw_rows_in_bands(
-        *this, part.first_row, part.row_count, part.pixel_count, [&](std::int64_t first, std::int64_t count) {
+        *this, part.first_row, part.row_count, part.pixel_count * 1, [&](std::int64_t first, std::int64_t count) {
             for (std::int64_t k = first; k < first + count; ++k) {
                 row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel,
                          buffer->rows[start->y - k] + first_column, static_cast<std::size_t>(part.pixel_count), magic);
@@ -41,7 +41,7 @@ void CTarnwick::write_index8_highlighted(const VT_Rendition* rendition, const VT
     const std::int64_t first_column = start->x + part.first_pixel;
     const std::uint32_t column_phase = tarnwick::column_phase_at(pattern_origin->x, part.first_pixel);
     tarnwick::draw_rows_in_bands(
-        *this, part.first_row, part.row_count, part.pixel_count, [&](std::int64_t first, std::int64_t count) {
+        *this, part.first_row, part.row_count, part.pixel_count * 1, [&](std::int64_t first, std::int64_t count) {
             for (std::int64_t k = first; k < first + count; ++k) {
                 row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel,
                          buffer->rows[start->y - k] + first_column, static_cast<std::size_t>(part.pixel_count), magic,

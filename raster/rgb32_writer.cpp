@@ -25,7 +25,7 @@ void CTarnwick::write_rgb32(const VT_Rendition* rendition, const VT_DCI_Point* s
     const auto row_loop = tarnwick::pixel_loops().rgb32_row_blend;
     const std::int64_t first_column = start->x + part.first_pixel;
     tarnwick::draw_rows_in_bands(
-        *this, part.first_row, part.row_count, part.pixel_count, [&](std::int64_t first, std::int64_t count) {
+        *this, part.first_row, part.row_count, part.pixel_count * 4, [&](std::int64_t first, std::int64_t count) {
             for (std::int64_t k = first; k < first + count; ++k) {
                 row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel,
                          buffer_row(*buffer, start->y - k) + first_column, static_cast<std::size_t>(part.pixel_count));
@@ -47,7 +47,7 @@ void CTarnwick::write_rgb32_highlighted(const VT_Rendition* rendition, const VT_
     const std::int64_t first_column = start->x + part.first_pixel;
     const std::uint32_t column_phase = tarnwick::column_phase_at(pattern_origin->x, part.first_pixel);
     tarnwick::draw_rows_in_bands(
-        *this, part.first_row, part.row_count, part.pixel_count, [&](std::int64_t first, std::int64_t count) {
+        *this, part.first_row, part.row_count, part.pixel_count * 4, [&](std::int64_t first, std::int64_t count) {
             for (std::int64_t k = first; k < first + count; ++k) {
                 row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel,
                          buffer_row(*buffer, start->y - k) + first_column, static_cast<std::size_t>(part.pixel_count),

@@ -9,11 +9,11 @@ constexpr std::int64_t Bands_Per_Thread = 4;
 
 }  // namespace
 
-std::size_t row_band_count(std::int64_t row_count, std::int64_t pixels_per_row, int threads,
-                           std::int64_t threshold_pixels) noexcept {
-    if (threads <= 1 || row_count <= 1 || pixels_per_row <= 0) return 1;
-    // Compared by division: rows times pixels may not fit 64 bits.
-    if (row_count < threshold_pixels / pixels_per_row + (threshold_pixels % pixels_per_row != 0)) return 1;
+std::size_t row_band_count(std::int64_t row_count, std::int64_t row_bytes, int threads,
+                           std::int64_t threshold_bytes) noexcept {
+    if (threads <= 1 || row_count <= 1 || row_bytes <= 0) return 1;
+    // Compared by division: rows times bytes may not fit 64 bits.
+    if (row_count < threshold_bytes / row_bytes + (threshold_bytes % row_bytes != 0)) return 1;
     return static_cast<std::size_t>(std::min<std::int64_t>(row_count, Bands_Per_Thread * threads));
 }
 

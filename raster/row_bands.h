@@ -8,17 +8,20 @@
 
 namespace tarnwick {
 
-// Images with fewer visible pixels are drawn on the calling thread alone:
-// below it, waking the workers costs more than they save.
-inline constexpr std::int64_t Band_Threshold_Pixels = 512 * 1024;
+// Images that write fewer colour-buffer bytes are drawn on the calling
+// thread alone. Measured with the thread benchmarks: RGB32 images gain from
+// about 2 MiB (724 x 724), Index8 ones, whose loops cost less per byte, only
+// once source and buffer outgrow the caches (beyond 8 MiB); below 4 MiB an
+// Index8 image on four threads could be slower than on one.
+inline constexpr std::int64_t Band_Threshold_Bytes = std::int64_t{4} << 20;
 
-// Into how many bands a writer splits `row_count` rows of `pixels_per_row`
-// visible pixels when it may use `threads` threads: 1 (no split) below
-// `threshold_pixels` visible pixels or with one thread, otherwise a few
+// Into how many bands a writer splits `row_count` rows of `row_bytes`
+// colour-buffer bytes each when it may use `threads` threads: 1 (no split)
+// below `threshold_bytes` bytes in all or with one thread, otherwise a few
 // bands per thread, so that a thread held up by other work delays the image
 // by a small band only; never more bands than rows.
-std::size_t row_band_count(std::int64_t row_count, std::int64_t pixels_per_row, int threads,
-                           std::int64_t threshold_pixels) noexcept;
+std::size_t row_band_count(std::int64_t row_count, std::int64_t row_bytes, int threads,
+                           std::int64_t threshold_bytes) noexcept;
 
 // Band `band` of `bands` over rows [first_row, first_row + row_count):
 // consecutive, disjoint, together the whole range, in sizes that differ by
@@ -29,7 +32,8 @@ struct Row_Band {
 };
 Row_Band row_band(std::int64_t first_row, std::int64_t row_count, std::size_t bands, std::size_t band) noexcept;
 
-// Draws rows [first_row, first_row + row_count) of an image by calling
+// Draws rows [first_row, first_row + row_count) of an image, each writing
+// row_bytes bytes of the colour buffer, by calling
 // draw_rows(first, count) for bands of them: on the calling thread alone for
 // small images, otherwise on the renderer's workers and the calling thread,
 // returning when every band is drawn. draw_rows must draw its rows as the
@@ -37,9 +41,9 @@ Row_Band row_band(std::int64_t first_row, std::int64_t row_count, std::size_t ba
 // pattern phases of row `first` as the walk has them there) and touch
 // nothing another band touches, so the pixels are the same for any split.
 template <class Draw_Rows> void draw_rows_in_bands(CTarnwick& renderer, std::int64_t first_row, std::int64_t row_count,
-                                                   std::int64_t pixels_per_row, const Draw_Rows& draw_rows) noexcept {
+                                                   std::int64_t row_bytes, const Draw_Rows& draw_rows) noexcept {
     const std::size_t bands =
-        row_band_count(row_count, pixels_per_row, renderer.band_threads, renderer.band_threshold_pixels);
+        row_band_count(row_count, row_bytes, renderer.band_threads, renderer.band_threshold_bytes);
     Worker_Pool* const workers = bands > 1 ? renderer.band_workers() : nullptr;
     if (!workers) {
         draw_rows(first_row, row_count);

@@ -1,0 +1,12 @@
+#pragma once
+
+// The threads of this process as the kernel lists them (/proc/self/task),
+// for tests that check which threads a renderer leaves running.
+namespace tarnwick_test {
+
+int process_thread_count();
+// Whether the count comes down to `count` within a second: a joined thread
+// may be listed for a moment after its join returns.
+bool thread_count_returns_to(int count);
+
+}  // namespace tarnwick_test
