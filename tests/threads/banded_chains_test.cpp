@@ -23,6 +23,7 @@
 namespace {
 
 using tarnwick_test::process_thread_count;
+using tarnwick_test::thread_count_before_threads;
 using tarnwick_test::thread_count_returns_to;
 
 constexpr int Threads_Per_Renderer = 4;
@@ -172,7 +173,7 @@ TEST(BandedThreads, ChainsDrawingLargeImagesAtOnceDrawAsTheyDoAlone) {
 // No thread before the first large image, the workers while the renderer
 // lives, none once it is destroyed and the module closed.
 TEST(BandedThreads, WorkersStartAtTheFirstLargeImageAndEndWithTheirRenderer) {
-    const int before = process_thread_count();
+    const int before = thread_count_before_threads();
     auto loaded = std::make_unique<Module>();
     ASSERT_TRUE(loaded->module);
     const Chain_Kind& kind = Chain_Kinds[0];

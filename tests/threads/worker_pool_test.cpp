@@ -18,6 +18,7 @@ namespace tarnwick {
 namespace {
 
 using tarnwick_test::process_thread_count;
+using tarnwick_test::thread_count_before_threads;
 using tarnwick_test::thread_count_returns_to;
 
 // Plain (non-atomic) counters: a band drawn twice, not at all, or not yet
@@ -73,7 +74,7 @@ TEST(WorkerPool, ZeroBandsReturnAtOnceAndNoWorkersMakeNoPool) {
 }
 
 TEST(WorkerPool, DestroyingThePoolEndsItsThreads) {
-    const int before = process_thread_count();
+    const int before = thread_count_before_threads();
     std::unique_ptr<Worker_Pool> pool = Worker_Pool::create(5);
     ASSERT_TRUE(pool);
     EXPECT_EQ(before + 5, process_thread_count());
