@@ -23,7 +23,7 @@ constexpr int Thread_Counts[] = {1, 2, 4, 8};
 // 4096 x 4096 for the scaling table; the smaller sizes show where banding
 // begins to pay, which sets the renderer's threshold.
 constexpr Image_Size Thread_Sizes[] = {{256, 256},   {724, 724},   {1024, 1024}, {1920, 1080},
-                                       {2048, 2048}, {2896, 2896}, {4096, 4096}};
+                                       {2048, 2048}, {2508, 2508}, {2896, 2896}, {4096, 4096}};
 
 struct Thread_Job {
     const char* writer;

@@ -9,10 +9,11 @@
 namespace tarnwick {
 
 // Images that write fewer colour-buffer bytes are drawn on the calling
-// thread alone. Measured with the thread benchmarks: RGB32 images gain from
-// about 2 MiB (724 x 724), Index8 ones, whose loops cost less per byte, only
-// once source and buffer outgrow the caches (beyond 8 MiB); below 4 MiB an
-// Index8 image on four threads could be slower than on one.
+// thread alone, where waking the workers costs about what they save. From
+// the thread benchmarks: RGB32 images gain from 2 to 4 MiB (724 x 724 to
+// 1024 x 1024) on; Index8 ones, whose loops cost less per byte, break even
+// between 4 and 8 MiB and gain clearly once source and buffer outgrow the
+// caches (16 MiB).
 inline constexpr std::int64_t Band_Threshold_Bytes = std::int64_t{4} << 20;
 
 // Into how many bands a writer splits `row_count` rows of `row_bytes`
