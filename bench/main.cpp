@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     tarnwick_bench::register_pixman_benchmarks();
     tarnwick_bench::register_mask_build_benchmarks();
     tarnwick_bench::register_sprite_cost_benchmarks();
+    tarnwick_bench::register_thread_benchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

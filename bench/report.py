@@ -456,13 +456,13 @@ class Report:
         return "\n".join(out) + "\n"
 
 
-def replace_section(path, text):
+def replace_section(path, text, begin_marker=BEGIN, end_marker=END):
     with open(path, encoding="utf-8") as f:
         readme = f.read()
-    begin, end = readme.find(BEGIN), readme.find(END)
+    begin, end = readme.find(begin_marker), readme.find(end_marker)
     if begin < 0 or end < begin:
-        sys.exit(f"{path}: no section between {BEGIN} and {END}")
-    readme = readme[:begin + len(BEGIN)] + "\n" + text + readme[end:]
+        sys.exit(f"{path}: no section between {begin_marker} and {end_marker}")
+    readme = readme[:begin + len(begin_marker)] + "\n" + text + readme[end:]
     with open(path, "w", encoding="utf-8") as f:
         f.write(readme)
 

@@ -94,6 +94,9 @@ Buffer_Target& buffer_target(Image_Size size, Pixel_Kind kind) {
                                   "output device"));
     VT_Renderer_Data* from = target.device.get();
     target.renderer.assign(required(new CTarnwick(&from), "renderer"));
+    // The writer benchmarks time one thread; the thread benchmarks set their
+    // own count while they run.
+    target.renderer->band_threads = 1;
     establish(*target.renderer, true);
     if (!target.renderer->color_buffer || !target.renderer->mask_cache) give_up("the renderer took no colour buffer");
     target.renderer->mask_cache->fetch_mask(VT_Contour_Set{}, size.width, size.height, 0, 0);

@@ -78,5 +78,6 @@ void register_sdl_benchmarks();
 void register_pixman_benchmarks();
 void register_mask_build_benchmarks();
 void register_sprite_cost_benchmarks();
+void register_thread_benchmarks();
 
 }  // namespace tarnwick_bench

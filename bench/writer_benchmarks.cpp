@@ -2,23 +2,15 @@
 // member at every instruction-set level this CPU offers, that level selected
 // for the process while it runs, and at the level chosen at run time
 // ("renderer", the level recorded as the benchmark's label).
-#include <vector>
+#include "writer_jobs.h"
+
+#include <cstdlib>
 
 #include "image_job.h"
 #include "targets.h"
 #include "timing.h"
 
 namespace tarnwick_bench {
-namespace {
-
-using Member_Call = void (*)(CTarnwick&, const Image_Job&);
-
-struct Writer {
-    const char* name;
-    Pixel_Kind kind;
-    std::vector<Layout> layouts;
-    Member_Call call;
-};
 
 const std::vector<Writer>& writers() {
     using U8 = std::uint8_t;
@@ -70,7 +62,11 @@ const std::vector<Writer>& writers() {
     return all;
 }
 
-}  // namespace
+const Writer& writer_named(const std::string& name) {
+    for (const Writer& writer : writers())
+        if (name == writer.name) return writer;
+    std::abort();
+}
 
 void register_writer_benchmarks() {
     for (const Image_Size size : Image_Sizes) {

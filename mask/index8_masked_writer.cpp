@@ -1,6 +1,7 @@
 #include "mask/masked_rows.h"
 #include "module/renderer.h"
 #include "raster/pixel_loops.h"
+#include "raster/row_bands.h"
 
 using tarnwick::Visible_Part;
 
@@ -15,10 +16,15 @@ void CTarnwick::write_index8_masked(const VT_Rendition*, const VT_DCI_Point* sta
         tarnwick::masked_visible_part(*start, *end, tarnwick::pixel_columns(*buffer, 1), buffer->height, *mask);
     const auto row_loop = tarnwick::pixel_loops().index8_row_masked;
     const std::int64_t first_column = start->x + part.first_pixel;
-    tarnwick::for_each_masked_row(*mask, part, *start, [&](std::int64_t k, std::int64_t y, Mask_Bit_Cursor bits) {
-        row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel, buffer->rows[y] + first_column,
-                 static_cast<std::size_t>(part.pixel_count), magic, bits.byte, static_cast<std::uint32_t>(bits.bit));
-    });
+    tarnwick::draw_rows_in_bands(
+        *this, part.first_row, part.row_count, part.pixel_count * 1, [&](std::int64_t first, std::int64_t count) {
+            tarnwick::for_each_masked_row(
+                *mask, part, *start, first, count, [&](std::int64_t k, std::int64_t y, Mask_Bit_Cursor bits) {
+                    row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel,
+                             buffer->rows[y] + first_column, static_cast<std::size_t>(part.pixel_count), magic,
+                             bits.byte, static_cast<std::uint32_t>(bits.bit));
+                });
+        });
 }
 
 void CTarnwick::write_index8_masked_highlighted(const VT_Rendition*, const VT_DCI_Point* start, const VT_DCI_Point* end,
@@ -33,9 +39,14 @@ void CTarnwick::write_index8_masked_highlighted(const VT_Rendition*, const VT_DC
     const auto row_loop = tarnwick::pixel_loops().index8_row_masked_highlighted;
     const std::int64_t first_column = start->x + part.first_pixel;
     const std::uint32_t column_phase = tarnwick::column_phase_at(pattern_origin->x, part.first_pixel);
-    tarnwick::for_each_masked_row(*mask, part, *start, [&](std::int64_t k, std::int64_t y, Mask_Bit_Cursor bits) {
-        row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel, buffer->rows[y] + first_column,
-                 static_cast<std::size_t>(part.pixel_count), magic, tarnwick::row_word_at(*pattern_origin, k),
-                 column_phase, highlight_palette, bits.byte, static_cast<std::uint32_t>(bits.bit));
-    });
+    tarnwick::draw_rows_in_bands(
+        *this, part.first_row, part.row_count, part.pixel_count * 1, [&](std::int64_t first, std::int64_t count) {
+            tarnwick::for_each_masked_row(
+                *mask, part, *start, first, count, [&](std::int64_t k, std::int64_t y, Mask_Bit_Cursor bits) {
+                    row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel,
+                             buffer->rows[y] + first_column, static_cast<std::size_t>(part.pixel_count), magic,
+                             tarnwick::row_word_at(*pattern_origin, k), column_phase, highlight_palette, bits.byte,
+                             static_cast<std::uint32_t>(bits.bit));
+                });
+        });
 }

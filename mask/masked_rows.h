@@ -18,20 +18,24 @@ inline Visible_Part masked_visible_part(const VT_DCI_Point& start, const VT_DCI_
                         std::min<std::int64_t>(rows, mask.image->height));
 }
 
-// Walks the visible rows of a masked image, calling row(k, y, bits) with the
-// cursor at the mask bit of the row's first visible pixel. The first row's
-// mask row is found through the raster's rows, every later one by stepping
-// row_bits from it, as if the rows above had been walked.
-template <class Row>
-void for_each_masked_row(const Frame_Buffer_Mask& mask, const Visible_Part& part, const VT_DCI_Point& start, Row row) {
-    if (part.row_count == 0) return;
+// Walks rows [first, first + count) of the visible part of a masked image,
+// calling row(k, y, bits) with the cursor at the mask bit of the row's first
+// visible pixel. The mask row of the part's first row is found through the
+// raster's rows, every later one by stepping row_bits from it, as if the
+// rows above had been walked: a walk that starts at a later row finds its
+// cursor where the walk from the part's first row has it.
+template <class Row> void for_each_masked_row(const Frame_Buffer_Mask& mask, const Visible_Part& part,
+                                              const VT_DCI_Point& start, std::int64_t first, std::int64_t count,
+                                              Row row) {
+    if (count <= 0) return;
     const std::int32_t first_y = static_cast<std::int32_t>(start.y - part.first_row);
     const std::int64_t first_column = start.x + part.first_pixel;
     const std::int64_t step = row_bits(mask);
     Mask_Bit_Cursor cursor = row_cursor(mask, first_y);
-    for (std::int64_t k = part.first_row;; ++k) {
+    cursor.advance((first - part.first_row) * step);
+    for (std::int64_t k = first;; ++k) {
         row(k, start.y - k, cursor.advanced(first_column));
-        if (k + 1 == part.first_row + part.row_count) break;
+        if (k + 1 == first + count) break;
         cursor.advance(step);
     }
 }

@@ -1,6 +1,7 @@
 #include "mask/masked_rows.h"
 #include "module/renderer.h"
 #include "raster/pixel_loops.h"
+#include "raster/row_bands.h"
 
 using tarnwick::Visible_Part;
 
@@ -22,10 +23,15 @@ void CTarnwick::write_rgb32_masked(const VT_Rendition*, const VT_DCI_Point* star
         tarnwick::masked_visible_part(*start, *end, tarnwick::pixel_columns(*buffer, 4), buffer->height, *mask);
     const auto row_loop = tarnwick::pixel_loops().rgb32_row_masked;
     const std::int64_t first_column = start->x + part.first_pixel;
-    tarnwick::for_each_masked_row(*mask, part, *start, [&](std::int64_t k, std::int64_t y, Mask_Bit_Cursor bits) {
-        row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel, buffer_row(*buffer, y) + first_column,
-                 static_cast<std::size_t>(part.pixel_count), bits.byte, static_cast<std::uint32_t>(bits.bit));
-    });
+    tarnwick::draw_rows_in_bands(
+        *this, part.first_row, part.row_count, part.pixel_count * 4, [&](std::int64_t first, std::int64_t count) {
+            tarnwick::for_each_masked_row(
+                *mask, part, *start, first, count, [&](std::int64_t k, std::int64_t y, Mask_Bit_Cursor bits) {
+                    row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel,
+                             buffer_row(*buffer, y) + first_column, static_cast<std::size_t>(part.pixel_count),
+                             bits.byte, static_cast<std::uint32_t>(bits.bit));
+                });
+        });
 }
 
 void CTarnwick::write_rgb32_masked_highlighted(const VT_Rendition*, const VT_DCI_Point* start, const VT_DCI_Point* end,
@@ -39,9 +45,14 @@ void CTarnwick::write_rgb32_masked_highlighted(const VT_Rendition*, const VT_DCI
     const auto row_loop = tarnwick::pixel_loops().rgb32_row_masked_highlighted;
     const std::int64_t first_column = start->x + part.first_pixel;
     const std::uint32_t column_phase = tarnwick::column_phase_at(pattern_origin->x, part.first_pixel);
-    tarnwick::for_each_masked_row(*mask, part, *start, [&](std::int64_t k, std::int64_t y, Mask_Bit_Cursor bits) {
-        row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel, buffer_row(*buffer, y) + first_column,
-                 static_cast<std::size_t>(part.pixel_count), tarnwick::row_word_at(*pattern_origin, k), column_phase,
-                 bits.byte, static_cast<std::uint32_t>(bits.bit));
-    });
+    tarnwick::draw_rows_in_bands(
+        *this, part.first_row, part.row_count, part.pixel_count * 4, [&](std::int64_t first, std::int64_t count) {
+            tarnwick::for_each_masked_row(
+                *mask, part, *start, first, count, [&](std::int64_t k, std::int64_t y, Mask_Bit_Cursor bits) {
+                    row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel,
+                             buffer_row(*buffer, y) + first_column, static_cast<std::size_t>(part.pixel_count),
+                             tarnwick::row_word_at(*pattern_origin, k), column_phase, bits.byte,
+                             static_cast<std::uint32_t>(bits.bit));
+                });
+        });
 }

@@ -1,5 +1,8 @@
 #include "module/renderer.h"
 
+#include "module/thread_setting.h"
+#include "raster/row_bands.h"
+
 CTarnwick::CTarnwick(VT_Renderer_Data** from) : VT_Renderer_Data(*from) {
     // Both tables hold the five options before anything else happens.
     option_set.register_options(options);
@@ -9,11 +12,14 @@ CTarnwick::CTarnwick(VT_Renderer_Data** from) : VT_Renderer_Data(*from) {
     mask_cache_missing = false;
     window_width = 0;
     window_height = 0;
+    band_threads = tarnwick::thread_setting();
+    band_threshold_bytes = tarnwick::Band_Threshold_Bytes;
     renderer_options.set_alpha_blending(true);
     renderer_options.set_buffer_depth(0);
 }
 
 CTarnwick::~CTarnwick() {
+    worker_pool.reset();
     mask_cache.reset();
     color_buffer.reset();
 }
@@ -42,4 +48,17 @@ VT_Option_Value CTarnwick::find_driver_option(const VT_String& name) const {
     if (!driver_data) return VT_Option_Value();
     const VT_Option* option = driver_data->options.find(name);
     return option ? option->value() : VT_Option_Value();
+}
+
+tarnwick::Worker_Pool* CTarnwick::band_workers() noexcept {
+    const int workers = band_threads - 1;
+    if (workers < 1) return nullptr;
+    if (!worker_pool || worker_pool->workers() != workers) {
+        worker_pool.reset();
+        worker_pool = tarnwick::Worker_Pool::create(workers);
+        // Fewer threads started than asked for: draw with those from now on
+        // rather than try again at every image. None: draw alone.
+        band_threads = worker_pool ? worker_pool->workers() + 1 : 1;
+    }
+    return worker_pool.get();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "mask/mask_cache.h"
 #include "module/option_set.h"
+#include "module/worker_pool.h"
 #include "vexa/vexa.h"
 
 // The module's renderer. It writes Index8 and RGB32 images in integer device
@@ -64,6 +66,11 @@ public:
                                         const VT_DCI_Point* end, std::int32_t row_step, const VT_RGB32* pixels,
                                         const VT_DCI_Point* pattern_origin);
 
+    // The workers that draw the bands of large images (raster/row_bands.h),
+    // made on first use with band_threads - 1 threads; null when none could
+    // be started, and the renderer then draws every image alone.
+    tarnwick::Worker_Pool* band_workers() noexcept;
+
     // Forwarders (raster/): runs of visible pixels to next_renderer.
     void forward_index8_runs(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
                              std::int32_t row_step, const std::uint8_t* pixels);
@@ -87,4 +94,13 @@ public:
     bool mask_cache_missing;
     std::int32_t window_width;
     std::int32_t window_height;
+    // Large images are drawn in bands of rows on up to band_threads threads,
+    // the calling one included, once they write band_threshold_bytes bytes
+    // of the colour buffer. Both are set at construction, the threads from
+    // the process's setting (module/thread_setting.h).
+    int band_threads;
+    std::int64_t band_threshold_bytes;
+    // No thread runs before the first banded image, and none outlives the
+    // renderer: destroying the pool joins its threads.
+    std::unique_ptr<tarnwick::Worker_Pool> worker_pool;
 };

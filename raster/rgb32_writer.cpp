@@ -1,5 +1,6 @@
 #include "module/renderer.h"
 #include "raster/pixel_loops.h"
+#include "raster/row_bands.h"
 #include "raster/visible_part.h"
 
 using tarnwick::Visible_Part;
@@ -23,10 +24,13 @@ void CTarnwick::write_rgb32(const VT_Rendition* rendition, const VT_DCI_Point* s
     const Visible_Part part = tarnwick::visible_part(*start, *end, tarnwick::pixel_columns(*buffer, 4), buffer->height);
     const auto row_loop = tarnwick::pixel_loops().rgb32_row_blend;
     const std::int64_t first_column = start->x + part.first_pixel;
-    for (std::int64_t k = part.first_row; k < part.first_row + part.row_count; ++k) {
-        row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel,
-                 buffer_row(*buffer, start->y - k) + first_column, static_cast<std::size_t>(part.pixel_count));
-    }
+    tarnwick::draw_rows_in_bands(
+        *this, part.first_row, part.row_count, part.pixel_count * 4, [&](std::int64_t first, std::int64_t count) {
+            for (std::int64_t k = first; k < first + count; ++k) {
+                row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel,
+                         buffer_row(*buffer, start->y - k) + first_column, static_cast<std::size_t>(part.pixel_count));
+            }
+        });
 }
 
 void CTarnwick::write_rgb32_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start,
@@ -42,9 +46,12 @@ void CTarnwick::write_rgb32_highlighted(const VT_Rendition* rendition, const VT_
     const auto row_loop = tarnwick::pixel_loops().rgb32_row_highlighted;
     const std::int64_t first_column = start->x + part.first_pixel;
     const std::uint32_t column_phase = tarnwick::column_phase_at(pattern_origin->x, part.first_pixel);
-    for (std::int64_t k = part.first_row; k < part.first_row + part.row_count; ++k) {
-        row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel,
-                 buffer_row(*buffer, start->y - k) + first_column, static_cast<std::size_t>(part.pixel_count),
-                 tarnwick::row_word_at(*pattern_origin, k), column_phase);
-    }
+    tarnwick::draw_rows_in_bands(
+        *this, part.first_row, part.row_count, part.pixel_count * 4, [&](std::int64_t first, std::int64_t count) {
+            for (std::int64_t k = first; k < first + count; ++k) {
+                row_loop(tarnwick::source_row(pixels, k, row_step) + part.first_pixel,
+                         buffer_row(*buffer, start->y - k) + first_column, static_cast<std::size_t>(part.pixel_count),
+                         tarnwick::row_word_at(*pattern_origin, k), column_phase);
+            }
+        });
 }

@@ -1,6 +1,6 @@
-// Every writer and forwarder, at every instruction-set level, on random
-// rectangles partly or wholly outside the colour buffer and the mask, with
-// buffers, sources and masks against inaccessible pages: a read or write
+// Every writer and forwarder, at every instruction-set level, and every
+// writer also in bands on several threads, on random rectangles partly or
+// wholly outside the colour buffer and the mask, with buffers, sources and masks against inaccessible pages: a read or write
 // past them faults, and a stray write anywhere else shows in the
 // byte-for-byte comparison with the reference model (canary bytes and the
 // source and mask memory included).
@@ -28,6 +28,7 @@ TEST_P(GuardPages, WritersAndForwardersTouchNothingOutsideTheirRectangles) {
     if (seeds.count == 0) GTEST_SKIP() << "no case in this shard";
     const auto levels = tarnwick::offered_instruction_sets();
     const Level_Restorer restore_level;
+    std::vector<Lent_Workers> workers = lent_workers_for_bands();
 
     std::array<std::uint64_t, All_Routines.size()> runs{};
     int failures = 0;
@@ -45,6 +46,15 @@ TEST_P(GuardPages, WritersAndForwardersTouchNothingOutsideTheirRectangles) {
                     ADD_FAILURE() << "case " << seed << " (rerun with TARNWICK_SEED=" << seed << "), "
                                   << routine_name(routine) << ", " << tarnwick::instruction_set_name(level)
                                   << " loops: " << difference;
+                    ++failures;
+                }
+            }
+            // The writers once more in bands on several threads, at the last
+            // level: the bands must together write what one walk writes.
+            if (is_writer(routine)) {
+                for (const std::string& message : banded_differences(guarded, routine, expected, workers, seed,
+                                                                     tarnwick::instruction_set_name(levels.back()))) {
+                    ADD_FAILURE() << message;
                     ++failures;
                 }
             }

@@ -1,7 +1,8 @@
 // Every writer and forwarder, run whole at every instruction-set level this
-// CPU offers, gives byte for byte what it gives with the scalar loops: the
-// colour buffer's memory for the writers, the calls on the next renderer
-// (points, row steps, pointers, pixels) for the forwarders.
+// CPU offers, and every writer in bands on several threads, gives byte for
+// byte what it gives with the scalar loops on one thread: the colour
+// buffer's memory for the writers, the calls on the next renderer (points,
+// row steps, pointers, pixels) for the forwarders.
 //
 // 205,000 cases in optimised builds, so that each routine, the forwarders
 // too, runs more than 200,000 (TARNWICK_CASES sets the number);
@@ -40,6 +41,7 @@ TEST_P(InstructionSetLevels, EveryWriterAndForwarderMatchesTheScalarLoops) {
     const Seed_Range seeds = shard_seeds(GetParam(), 205000);
     if (seeds.count == 0) GTEST_SKIP() << "no case in this shard";
     const Level_Restorer restore_level;
+    std::vector<Lent_Workers> workers = lent_workers_for_bands();
 
     std::array<std::uint64_t, All_Routines.size()> runs{};
     int failures = 0;
@@ -59,6 +61,13 @@ TEST_P(InstructionSetLevels, EveryWriterAndForwarderMatchesTheScalarLoops) {
                     ADD_FAILURE() << "case " << seed << " (rerun with TARNWICK_SEED=" << seed << "), "
                                   << routine_name(routine) << ": " << tarnwick::instruction_set_name(level)
                                   << " against scalar: " << difference;
+                    ++failures;
+                }
+            }
+            if (is_writer(routine)) {
+                for (const std::string& message : banded_differences(guarded, routine, reference, workers, seed,
+                                                                     tarnwick::instruction_set_name(levels.back()))) {
+                    ADD_FAILURE() << message << " (against scalar on one thread)";
                     ++failures;
                 }
             }

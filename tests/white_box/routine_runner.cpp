@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "module/renderer.h"
+#include "raster/row_bands.h"
 #include "support/pixel_text.h"
 #include "white_box/writer_calls.h"
 
@@ -139,6 +140,7 @@ Guarded_Case::Guarded_Case(const Image_Case& c) : case_(c) {
     renderer_->window_width = c.mask_width;
     renderer_->window_height = c.mask_height;
     renderer_->current_option_set.as_opaque_option->set(VT_Option_Value(c.as_opaque));
+    renderer_->band_threads = 1;
 
     // A hand-made mask over the guarded raster, at the head of the cache.
     contours_.assign(new VT_Contour_Data);
@@ -281,6 +283,38 @@ Routine_Outcome Guarded_Case::run(Routine routine) {
     logger_->log.clear();
     outcome.inputs_changed = inputs_changed(source);
     return outcome;
+}
+
+Routine_Outcome Guarded_Case::run_in_bands(Routine routine, Lent_Workers& workers) {
+    CTarnwick& r = *renderer_;
+    r.worker_pool = std::move(workers.pool);
+    r.band_threads = workers.threads;
+    r.band_threshold_bytes = 0;
+    Routine_Outcome outcome = run(routine);
+    workers.pool = std::move(r.worker_pool);
+    r.band_threads = 1;
+    r.band_threshold_bytes = tarnwick::Band_Threshold_Bytes;
+    return outcome;
+}
+
+std::vector<Lent_Workers> lent_workers_for_bands() {
+    std::vector<Lent_Workers> workers;
+    for (const int threads : Band_Thread_Counts) workers.emplace_back(threads);
+    return workers;
+}
+
+std::vector<std::string> banded_differences(Guarded_Case& guarded, Routine routine, const Routine_Outcome& expected,
+                                            std::vector<Lent_Workers>& workers, std::uint64_t seed, const char* level) {
+    std::vector<std::string> messages;
+    for (Lent_Workers& lent : workers) {
+        const std::string where = std::to_string(lent.threads) + " threads, " + level;
+        note_running_case(seed, routine_name(routine), where.c_str());
+        const std::string difference = guarded.difference(routine, expected, guarded.run_in_bands(routine, lent));
+        if (!difference.empty())
+            messages.push_back("case " + std::to_string(seed) + " (rerun with TARNWICK_SEED=" + std::to_string(seed) +
+                               "), " + routine_name(routine) + " in bands on " + where + " loops: " + difference);
+    }
+    return messages;
 }
 
 Routine_Outcome Guarded_Case::expected(Routine routine) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "module/worker_pool.h"
 #include "raster/pixel_loops.h"
 #include "support/guard_pages.h"
 #include "support/guarded_cases.h"
@@ -54,6 +55,20 @@ struct Routine_Outcome {
     bool inputs_changed = false;  // a byte of the source's or the mask's memory changed
 };
 
+// Thread counts the writers are also run at, every image cut into bands
+// however small: two, a count that splits rows unevenly, and more threads
+// than many cases have rows.
+inline constexpr int Band_Thread_Counts[] = {2, 3, 8};
+
+// A pool for `threads` threads (threads - 1 workers) kept across cases and
+// lent to each case's renderer in turn, so no case starts threads.
+struct Lent_Workers {
+    explicit Lent_Workers(int thread_count)
+        : threads(thread_count), pool(tarnwick::Worker_Pool::create(thread_count - 1)) {}
+    int threads;
+    std::unique_ptr<tarnwick::Worker_Pool> pool;
+};
+
 // One Image_Case set up in guarded memory: colour buffers of both depths,
 // Index8 and RGB32 sources and a mask raster, each against inaccessible
 // pages, sources and mask checked byte for byte after every run; a
@@ -72,6 +87,9 @@ public:
     // Runs the routine with the pixel loops selected now, on the colour
     // buffer as it was first filled.
     Routine_Outcome run(Routine routine);
+    // The same with the renderer drawing every image in bands on `workers`
+    // and the calling thread (the renderer alone draws on one thread).
+    Routine_Outcome run_in_bands(Routine routine, Lent_Workers& workers);
     // The outcome the reference model gives.
     Routine_Outcome expected(Routine routine) const;
     // Empty when the outcomes agree, else where they first differ.
@@ -109,6 +127,14 @@ private:
     std::unique_ptr<Recording_Renderer> logger_;
     CTarnwick* renderer_ = nullptr;
 };
+
+// One pool for each of Band_Thread_Counts.
+std::vector<Lent_Workers> lent_workers_for_bands();
+// Runs a writer in bands on each of `workers`, with the loops selected now
+// (named `level`), against `expected`: a message for every thread count at
+// which the outcome differs, naming the case, the count and the difference.
+std::vector<std::string> banded_differences(Guarded_Case& guarded, Routine routine, const Routine_Outcome& expected,
+                                            std::vector<Lent_Workers>& workers, std::uint64_t seed, const char* level);
 
 // Names the case being run, so a fault (a guard page hit) reports its seed
 // before the process dies. The first call installs the signal handlers.

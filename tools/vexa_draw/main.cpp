@@ -1,7 +1,9 @@
 // vexa-draw: draws a scene through the renderer module, loaded from its file
 // as a host loads it, and writes the output device's buffer as a PNG file.
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "vexa_draw/module_path.h"
 #include "vexa_draw/png_writer.h"
@@ -23,6 +25,9 @@ int main(int argc, char** argv) {
     app.add_option("--trace", trace_path,
                    "also write a JSON line for every call that reaches the output device's DCI image actions");
     app.add_option("--module", options.module_path, "the renderer module file to load")->capture_default_str();
+    int threads = 0;
+    app.add_option("--threads", threads, "the threads the module may draw one large image on (default: its own)")
+        ->check(CLI::Range(1, 64));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -30,5 +35,8 @@ int main(int argc, char** argv) {
     }
     if (app.count("SCENE")) options.scene_path = scene_path;
     if (app.count("--trace")) options.trace_path = trace_path;
+    // The module reads its thread count from the environment when it makes
+    // its first renderer, after this.
+    if (app.count("--threads")) setenv("TARNWICK_THREADS", std::to_string(threads).c_str(), 1);
     return vexa_draw::run(options, std::cerr);
 }
