@@ -14,16 +14,24 @@ int main(int argc, char** argv) {
                  "vexa-draw");
     std::string scene_path;
     std::string trace_path;
-    app.add_option("SCENE", scene_path, "the scene to draw, a JSON file (default: the built-in scene)");
-    app.add_option("-o,--output", options.output_path, "the PNG file to write")->capture_default_str();
+    app.add_option("SCENE", scene_path,
+                   "the scene to draw, a JSON file, or - for standard input (default: the built-in scene)");
+    app.add_option("-o,--output", options.output_path, "the PNG file to write, or - for standard output")
+        ->capture_default_str();
     app.add_option("--trace", trace_path,
                    "also write a JSON line for every call that reaches the output device's DCI image actions");
     app.add_option("--module", options.module_path, "the renderer module file to load")->capture_default_str();
+    bool version = false;
+    app.add_flag("--version", version, "print the program's version, the module's and its instruction-set level");
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error);
+        std::cerr << "vexa-draw: " << error.what() << "; see vexa-draw --help\n";
+        return vexa_draw::exit_usage;
     }
+    if (version) return vexa_draw::print_version(options, std::cout, std::cerr);
     if (app.count("SCENE")) options.scene_path = scene_path;
     if (app.count("--trace")) options.trace_path = trace_path;
     return vexa_draw::run(options, std::cerr);
