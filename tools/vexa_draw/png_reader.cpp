@@ -148,8 +148,8 @@ std::optional<std::string> read_png_image(const std::string& path, Image_Draw& i
     std::vector<VT_RGB32>().swap(image.rgb32);
     switch (refusal) {
     case Refusal::not_paletted:
-        return "the PNG file " + path + " is a " + color_type_name(color_type) +
-               " image; \"png_index8\" takes a palette image";
+        return "the PNG file " + path + " is of colour type " + color_type_name(color_type) +
+               "; \"png_index8\" takes a palette image";
     case Refusal::too_large:
         return "the PNG file " + path + " is " + std::to_string(width) + " x " + std::to_string(height) +
                " pixels, over the limit of " + std::to_string(png_pixel_limit) + " pixels";
