@@ -1,6 +1,7 @@
 // vexa-draw: draws a scene through the renderer module, loaded from its file
 // as a host loads it, and writes the output device's buffer as a PNG file.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 
 #include "vexa_draw/module_path.h"
@@ -28,7 +29,10 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
-        std::cerr << "vexa-draw: " << error.what() << "; see vexa-draw --help\n";
+        // One line, whatever the parser's message holds.
+        std::string message = error.what();
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        std::cerr << "vexa-draw: " << message << "; see vexa-draw --help\n";
         return vexa_draw::exit_usage;
     }
     if (version) return vexa_draw::print_version(options, std::cout, std::cerr);

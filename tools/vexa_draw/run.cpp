@@ -186,6 +186,10 @@ int run(const Run_Options& options, std::ostream& messages) {
     } catch (const std::bad_alloc&) {
         messages << "vexa-draw: not enough memory; nothing was written\n";
         return exit_output_failure;
+    } catch (const std::exception& failure) {
+        // The library's own failures (a file system error, say) are one line too.
+        messages << "vexa-draw: " << failure.what() << "; nothing was written\n";
+        return exit_output_failure;
     }
 }
 
