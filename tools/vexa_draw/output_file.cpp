@@ -28,7 +28,13 @@ std::string temporary_name(const std::string& target, std::mt19937_64& random) {
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::string tail;
     for (int i = 0; i < 8; ++i) tail += letters[random() % (sizeof letters - 1)];
-    return (path.parent_path() / ("." + path.filename().string() + "." + tail + ".tmp")).string();
+    // Appended piece by piece: g++ 12 at -O3 warns falsely on "." + std::string.
+    std::string name = ".";
+    name += path.filename().string();
+    name += '.';
+    name += tail;
+    name += ".tmp";
+    return (path.parent_path() / name).string();
 }
 
 }  // namespace
