@@ -178,13 +178,13 @@ void Host_Chain::establish(const Renderer_Settings& settings) {
     append_place_key(establish_place, "establish");
     set_options(settings, establish_place);
     establish_renderer(place);
-    note_loss(place, unavailable);
+    note_loss(unavailable);
     ++draw_index_;
 }
 
-void Host_Chain::note_loss(const std::string& place, std::int64_t unavailable_before) {
+void Host_Chain::note_loss(std::int64_t unavailable_before) {
     if (unavailable_storage() == unavailable_before) return;
-    if (losses_++ == 0) first_loss_ = place;
+    if (losses_++ == 0) first_loss_ = draw_place(draw_index_);
 }
 
 std::string Host_Chain::drawing_loss() const {
@@ -203,7 +203,7 @@ std::string Host_Chain::build_report() const {
 void Host_Chain::draw_image(const Image_Draw& image) {
     const std::int64_t unavailable = unavailable_storage();
     call_image_action(image);
-    note_loss(draw_place(draw_index_), unavailable);
+    note_loss(unavailable);
     ++draw_index_;
 }
 

@@ -56,7 +56,9 @@ private:
     // Establishes the renderer, reporting a rejected "Magic Color"; false
     // when the host library ran out of memory meanwhile.
     bool establish_renderer(const std::string& place);
-    void note_loss(const std::string& place, std::int64_t unavailable_before);
+    // Records the draw being handed over when storage was refused since
+    // `unavailable_before` was read.
+    void note_loss(std::int64_t unavailable_before);
     void call_image_action(const Image_Draw& image);
 
     std::unique_ptr<VT_Module> module_;
