@@ -57,7 +57,7 @@ bool Output_File::open(const std::string& path, std::string& error) {
         return false;
     }
     if (exists && !S_ISREG(status.st_mode)) {
-        // Devices, pipes and sockets take what is written as it comes.
+        // Devices and pipes take what is written as it comes.
         fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0) {
             error = path + ": " + reason(errno);
