@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -91,6 +92,13 @@ int main(int argc, char** argv) {
     benchmark::AddCustomContext("tarnwick_levels", levels);
     benchmark::AddCustomContext("tarnwick_selected_level",
                                 tarnwick::instruction_set_name(tarnwick::selected_instruction_set()));
+    // A TARNWICK_ISA that names no level caps nothing; the tables must not
+    // pass for capped ones.
+    if (const char* setting = std::getenv("TARNWICK_ISA"); !tarnwick::instruction_set_setting_known(setting)) {
+        std::fprintf(stderr, "warning: TARNWICK_ISA=\"%s\" names no instruction-set level, so it caps nothing\n",
+                     setting);
+        benchmark::AddCustomContext("tarnwick_isa_setting", std::string("unknown: ") + setting);
+    }
     benchmark::AddCustomContext("sdl_version", sdl_version());
     benchmark::AddCustomContext("pixman_version", pixman_version_string());
 

@@ -1,3 +1,4 @@
+#include "module/build_report.h"
 #include "module/renderer.h"
 #include "raster/image_handlers.h"
 
@@ -8,6 +9,9 @@ bool current_bool(const VT_Option* option) { return option->value().as_bool(); }
 }  // namespace
 
 int CTarnwick::establish() {
+    // 0. The build, for a host that asked by defining "Tarnwick Build".
+    tarnwick::publish_build_report(options);
+
     // 1. An indexed driver gets its highlight palette now. A driver without
     //    "Color System" builds none here; the Index8 handlers build it on
     //    first use.

@@ -102,6 +102,11 @@ Instruction_Set instruction_set_cap(const char* setting) noexcept {
     return Instruction_Set::avx2;
 }
 
+bool instruction_set_setting_known(const char* setting) noexcept {
+    return !setting || instruction_set_cap(setting) != Instruction_Set::avx2 ||
+           std::strcmp(setting, instruction_set_name(Instruction_Set::avx2)) == 0;
+}
+
 Instruction_Set best_instruction_set(Instruction_Set cap) noexcept {
     for (int level = static_cast<int>(cap); level > 0; --level) {
         const auto candidate = static_cast<Instruction_Set>(level);

@@ -96,6 +96,9 @@ inline std::vector<Instruction_Set> offered_instruction_sets() {
 // does not know), and the best level up to a cap that this CPU and build
 // offer: how pixel_loops chooses, for tests.
 Instruction_Set instruction_set_cap(const char* setting) noexcept;
+// Whether a TARNWICK_ISA setting names one of the levels; null counts as
+// known, being no setting at all.
+bool instruction_set_setting_known(const char* setting) noexcept;
 Instruction_Set best_instruction_set(Instruction_Set cap) noexcept;
 // Tests and benchmarks that compare levels in one process: makes `level` the
 // selected one when this CPU and build offer it, and answers whether it did.

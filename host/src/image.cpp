@@ -37,7 +37,10 @@ VT_Image* VT_Image::create(std::int32_t width, std::int32_t height, std::int32_t
     const auto row_bytes = padded_row_bytes(width, bits_per_pixel, row_alignment);
     if (!row_bytes) return nullptr;
     const auto total = vexa_detail::checked_product(*row_bytes, height);
-    if (!total || *total > Max_Image_Bytes - row_table_bytes(height)) return nullptr;
+    if (!total || *total > Max_Image_Bytes - row_table_bytes(height)) {
+        VX_Note_Unavailable_Storage();
+        return nullptr;
+    }
 
     auto* image = new VT_Image;
     if (!image) return nullptr;
@@ -51,6 +54,7 @@ VT_Image* VT_Image::create(std::int32_t width, std::int32_t height, std::int32_t
         const std::size_t size = (static_cast<std::size_t>(*total) + alignment - 1) / alignment * alignment;
         image->storage_ = static_cast<std::uint8_t*>(std::aligned_alloc(alignment, size));
         if (!image->storage_) {
+            VX_Note_Unavailable_Storage();
             delete image;
             return nullptr;
         }
@@ -86,7 +90,10 @@ VT_Image* VT_Image::create_view(std::int32_t width, std::int32_t height, std::in
 bool VT_Image::index_rows(std::uint8_t* highest_row) noexcept {
     if (height <= 0) return true;
     rows = new (std::nothrow) std::uint8_t*[static_cast<std::size_t>(height)];
-    if (!rows) return false;
+    if (!rows) {
+        VX_Note_Unavailable_Storage();
+        return false;
+    }
     for (std::int32_t y = 0; y < height; ++y)
         rows[y] = highest_row + static_cast<std::ptrdiff_t>(height - 1 - y) * row_bytes;
     return true;

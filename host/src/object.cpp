@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 
 #include "vexa/object.h"
@@ -9,9 +10,20 @@ namespace {
 std::atomic<std::int64_t> allocations{0};
 std::atomic<std::int64_t> frees{0};
 std::atomic<std::int64_t> failures{0};
+std::atomic<std::int64_t> unavailable{0};
 // Failure injection: allocations still to let through, then allocations to refuse.
 std::atomic<std::int64_t> skip_before_failing{0};
 std::atomic<std::int64_t> failing{0};
+
+// VEXA_FAIL_ALLOCATIONS="skip,fail" sets failure injection for the process.
+struct Injection_From_Environment {
+    Injection_From_Environment() noexcept {
+        const char* setting = std::getenv("VEXA_FAIL_ALLOCATIONS");
+        if (!setting) return;
+        long long skip = 0, fail = 0;
+        if (std::sscanf(setting, "%lld,%lld", &skip, &fail) == 2) VX_Fail_Allocations(skip, fail);
+    }
+} injection_from_environment;
 
 bool refuse_this_allocation() noexcept {
     if (failing.load(std::memory_order_relaxed) == 0) return false;
@@ -31,10 +43,14 @@ VT_Object::~VT_Object() = default;
 void* VT_Object::operator new(std::size_t size) noexcept {
     if (refuse_this_allocation()) {
         failures.fetch_add(1, std::memory_order_relaxed);
+        VX_Note_Unavailable_Storage();
         return nullptr;
     }
     void* storage = std::malloc(size);
-    if (storage) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (storage)
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    else
+        VX_Note_Unavailable_Storage();
     return storage;
 }
 
@@ -51,8 +67,10 @@ void VX_Fail_Allocations(std::int64_t skip, std::int64_t fail) {
 
 VT_Allocation_Statistics VX_Allocation_Statistics() {
     return {allocations.load(std::memory_order_relaxed), frees.load(std::memory_order_relaxed),
-            failures.load(std::memory_order_relaxed)};
+            failures.load(std::memory_order_relaxed), unavailable.load(std::memory_order_relaxed)};
 }
+
+void VX_Note_Unavailable_Storage() noexcept { unavailable.fetch_add(1, std::memory_order_relaxed); }
 
 VT_Counted::VT_Counted() noexcept : serial(VEXA.object_counter.fetch_add(1, std::memory_order_relaxed) + 1) {}
 

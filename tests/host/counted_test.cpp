@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "vexa/image.h"
 #include "vexa/object.h"
 
 namespace {
@@ -62,6 +63,21 @@ TEST_F(Allocator, InjectedFailuresAnswerNullAndConstructNothing) {
     EXPECT_EQ(after.allocations - before.allocations, 4);
     EXPECT_EQ(after.frees - before.frees, 4);
     EXPECT_EQ(after.failures - before.failures, 4);
+}
+
+TEST_F(Allocator, EveryRequestAnsweredWithoutStorageIsCountedAsUnavailable) {
+    const auto before = VX_Allocation_Statistics();
+    VX_Fail_Allocations(1, 2);  // one object, then two refusals
+    Probe* kept = new Probe;
+    EXPECT_EQ(new Probe, nullptr);
+    EXPECT_EQ(VT_Image::create(4, 4, 8), nullptr);  // its VT_Image refused
+    VX_Fail_Allocations(0, 0);
+    delete kept;
+    // An image over the size limit is refused without reaching the allocator.
+    EXPECT_EQ(VT_Image::create(65536, 65536, 32), nullptr);
+    const auto after = VX_Allocation_Statistics();
+    EXPECT_EQ(after.failures - before.failures, 2);
+    EXPECT_EQ(after.unavailable - before.unavailable, 3);
 }
 
 TEST(Counted, NewObjectsAreUnreferencedWithAscendingSerials) {

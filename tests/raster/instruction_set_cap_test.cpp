@@ -29,6 +29,13 @@ TEST(InstructionSetCap, NoSettingOrAnUnknownOneCapsNothing) {
         EXPECT_EQ(instruction_set_cap(setting), Instruction_Set::avx2) << (setting ? setting : "(none)");
 }
 
+TEST(InstructionSetCap, OnlyTheFourNamesAndNoSettingAreKnown) {
+    for (const char* setting : {static_cast<const char*>(nullptr), "scalar", "sse2", "sse41", "avx2"})
+        EXPECT_TRUE(instruction_set_setting_known(setting)) << (setting ? setting : "(none)");
+    for (const char* setting : {"", "AVX2", "sse4.1", "avx512", "scalar ", "none"})
+        EXPECT_FALSE(instruction_set_setting_known(setting)) << setting;
+}
+
 TEST(InstructionSetCap, TheChoiceIsTheBestOfferedLevelUpToTheCap) {
     ASSERT_EQ(pixel_loops_for(Instruction_Set::scalar), &scalar_pixel_loops);
     for (const Instruction_Set cap : all_levels) {

@@ -10,7 +10,8 @@
 
 namespace tarnwick_test {
 
-// A PNG file as written, chunk facts included, for checking vexa-draw's output.
+// A PNG file as stored, chunk facts included: vexa-draw's output read back,
+// or an input made for a scene.
 struct Png_File {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -68,7 +69,45 @@ inline bool read(std::FILE* file, Png_File& png_file) {
     return true;
 }
 
+// Writes rows already in the PNG's own layout for its colour type and depth.
+inline bool write(std::FILE* file, const Png_File& png_file, const std::vector<std::uint8_t>& transparency) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_file.width, png_file.height, png_file.bit_depth, png_file.color_type,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> colors;
+    for (const auto& entry : png_file.palette) colors.push_back({entry[0], entry[1], entry[2]});
+    if (!colors.empty()) png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
+    if (!transparency.empty())
+        png_set_tRNS(png, info, transparency.data(), static_cast<int>(transparency.size()), nullptr);
+    png_write_info(png, info);
+    for (const auto& row : png_file.rows) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 }  // namespace png_file_detail
+
+// Writes `png_file` (size, colour type, depth, palette and rows as stored)
+// to `path`, with a tRNS chunk holding `transparency` when it is not empty.
+inline bool write_png_file(const std::string& path, const Png_File& png_file,
+                           const std::vector<std::uint8_t>& transparency = {}) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = png_file_detail::write(file, png_file, transparency);
+    return std::fclose(file) == 0 && written;
+}
 
 // Reads the PNG file at `path`; false when it is missing or not a valid PNG.
 inline bool read_png_file(const std::string& path, Png_File& png_file) {

@@ -247,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "a 32-bit integer"},
         Bad_Scene{R"({"window": [1, 1], "draws": {}})", "draws", "a list of draws"},
         Bad_Scene{R"({"window": [1, 1], "draws": [[]]})", "draws[0]", "a draw, an object"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{}]})", "draws[0]", "\"index8\", \"rgb32\" or"},
+        Bad_Scene{R"({"window": [1, 1], "draws": [{}]})", "draws[0]",
+                  "\"index8\", \"rgb32\", \"png\", \"png_index8\" or"},
         Bad_Scene{R"({"window": [1, 1], "draws": [{"index8": [[1]]}]})", "draws[0].at", "missing"},
         Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0], "index8": []}]})", "draws[0].at", "expected [x, y]"},
         Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [1]}]})", "draws[0].index8[0]", "a row"},
@@ -377,6 +378,30 @@ TEST(Scene_Reader, shortens_long_keys_in_the_place) {
     ASSERT_TRUE(error);
     EXPECT_LT(error->place.size(), 100u);
     EXPECT_EQ(error->place.rfind("[\"kkkk", 0), 0u) << error->place;
+}
+
+TEST(Scene_Reader, a_nul_after_the_document_is_an_error_at_its_line_and_column_from_text_and_stream) {
+    struct Case {
+        std::string text;
+        const char* where;
+    };
+    // The long one puts the NUL past the first blocks a stream is read in.
+    const std::string long_gap = std::string(20000, ' ') + "\n" + std::string(30000, ' ') + "\n\n  ";
+    const Case cases[] = {
+        {std::string("{\"window\": [1, 1]}\0", 19), "line 1, column 19"},
+        {std::string("{\"window\":\n [1, 1]}\n \0 {}", 24), "line 3, column 2"},
+        {"{\"window\": [1, 1]}" + long_gap + std::string("\0x", 2), "line 4, column 3"},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        std::istringstream stream(c.text);
+        for (const auto& error : {vexa_draw::read_scene(c.text, scene), vexa_draw::read_scene(stream, scene)}) {
+            ASSERT_TRUE(error) << c.where;
+            EXPECT_EQ(error->place, "(top level)");
+            EXPECT_EQ(error->problem,
+                      std::string("a NUL byte at ") + c.where + " follows the scene; only white space may follow it");
+        }
+    }
 }
 
 TEST(Scene_Reader, error_line_names_source_place_and_problem) {

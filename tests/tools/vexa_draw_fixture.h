@@ -39,6 +39,12 @@ protected:
         return run_program(VEXA_DRAW_PATH, arguments, folder_.string());
     }
 
+    // Runs `command` with /bin/sh in the folder, "$0" naming vexa-draw: for
+    // pipes, redirections and environment settings.
+    Program_Result shell(const std::string& command) const {
+        return run_program("/bin/sh", {"-c", command, VEXA_DRAW_PATH}, folder_.string());
+    }
+
     // Draws `scene` with a trace, expecting success.
     Program_Result draw_with_trace(const std::string& scene) const {
         Program_Result result = vexa_draw({write_scene(scene), "-o", path("out.png"), "--trace", path("calls.jsonl")});
@@ -57,6 +63,11 @@ protected:
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
+    }
+
+    static std::string contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     std::vector<std::string> files() const {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "vexa_draw/json_place.h"
+
 namespace vexa_draw {
 namespace {
 
@@ -41,14 +43,26 @@ const VT_RGB32 no_rgb32_pixel{0, 0, 0, 0};
 // 0, 1, 2, 3, so that a trace tells it from an image the module forwarded.
 const VT_Packing host_packing{{0, 1, 2, 3}};
 
+std::int64_t unavailable_storage() noexcept { return VX_Allocation_Statistics().unavailable; }
+
+std::string draw_place(std::int64_t index) {
+    std::string place = "draws";
+    append_place_index(place, index);
+    return place;
+}
+
 }  // namespace
 
 std::unique_ptr<Host_Chain> Host_Chain::create(std::unique_ptr<VT_Module> module, const Scene& scene,
-                                               std::string& error, Failure& failure) {
+                                               std::string source, std::ostream& messages, std::string& error,
+                                               Failure& failure) {
     const VX_Renderer_Function make_renderer = module->renderer_entry();
     const std::string module_path = module->path();
-    std::unique_ptr<Host_Chain> chain(new Host_Chain(std::move(module)));
+    std::unique_ptr<Host_Chain> chain(new Host_Chain(std::move(module), scene, std::move(source), messages));
     failure = Failure::resources;
+    // An option value the host library cannot store reads as 0 or false, so
+    // any storage refused while the chain is built spoils the scene.
+    const std::int64_t unavailable = unavailable_storage();
 
     chain->driver_.assign(new VT_Driver_Data);
     VT_Counted_Pointer<VT_Palette_Data> palette(new VT_Palette_Data);
@@ -91,12 +105,23 @@ std::unique_ptr<Host_Chain> Host_Chain::create(std::unique_ptr<VT_Module> module
     VT_Renderer_Data* from = chain->device_.get();
     chain->renderer_.assign(make_renderer(&from));
     if (!chain->renderer_) {
+        if (unavailable_storage() != unavailable) {
+            error = "not enough memory for the renderer";
+            return nullptr;
+        }
         failure = Failure::module;
         error = module_path + ": VX_Renderer made no renderer";
         return nullptr;
     }
-    chain->set_options(scene.options);
-    chain->renderer_->establish();
+    // Asks the module for its build; one that does not know the option
+    // leaves it null.
+    chain->renderer_->options.add(VT_Option(u"Tarnwick Build", VT_Option_Enum::Renderer, static_cast<void*>(nullptr)));
+    chain->set_options(scene.options, "options");
+    const bool established = chain->establish_renderer("");
+    if (!established || unavailable_storage() != unavailable) {
+        error = "not enough memory to set up the renderer";
+        return nullptr;
+    }
     return chain;
 }
 
@@ -107,8 +132,12 @@ Host_Chain::~Host_Chain() {
     driver_.reset();
 }
 
-void Host_Chain::set_options(const Renderer_Settings& settings) {
+void Host_Chain::set_options(const Renderer_Settings& settings, const std::string& place) {
     VT_Renderer_Data& renderer = *renderer_;
+    if (settings.magic_color) {
+        magic_color_place_ = place;
+        append_place_key(magic_color_place_, "Magic Color");
+    }
     enter_option_in_both(renderer, u"Magic Color", settings.magic_color);
     enter_option_in_both(renderer, u"Use Mask", settings.use_mask);
     enter_option_in_both(renderer, u"Intercept Textures", settings.intercept_textures);
@@ -117,12 +146,68 @@ void Host_Chain::set_options(const Renderer_Settings& settings) {
     if (settings.zolt_magic_color) enter_option(renderer.options, u"ZOLT Magic color", *settings.zolt_magic_color);
 }
 
-void Host_Chain::establish(const Renderer_Settings& settings) {
-    set_options(settings);
+bool Host_Chain::establish_renderer(const std::string& place) {
+    const std::int64_t unavailable = unavailable_storage();
+    const Action_Slot& rgb32 = renderer_->actions[VT_Action::Draw_DCI_RGB32_Image];
+    const Action_Slot& index8 = renderer_->actions[VT_Action::Draw_DCI_Index8_Image];
+    const Action_Slot rgb32_before = rgb32;
+    const Action_Slot index8_before = index8;
     renderer_->establish();
+    const bool kept = rgb32.function == rgb32_before.function && index8.function == index8_before.function;
+    const VT_Option* magic = renderer_->current_options.find(u"Magic Color");
+    const std::int32_t magic_color = magic ? magic->value().as_int() : 245;
+    if (color_system_ == Color_System::indexed && kept && (magic_color < 0 || magic_color > 255)) {
+        messages_ << source_ << ": " << (magic_color_place_.empty() ? "options" : magic_color_place_)
+                  << ": the renderer rejects \"Magic Color\" " << magic_color
+                  << " (outside 0..255 in the indexed colour system): its establish"
+                  << (place.empty() ? "" : " at " + place) << " left the image actions as they were, so "
+                  << (established_ ? "images keep the handling of the establish before"
+                                   : "images reach the output device as they are, with no transparent index and "
+                                     "no clip mask")
+                  << '\n';
+    } else if (!kept) {
+        established_ = true;
+    }
+    return unavailable_storage() == unavailable;
+}
+
+void Host_Chain::establish(const Renderer_Settings& settings) {
+    const std::string place = draw_place(draw_index_);
+    const std::int64_t unavailable = unavailable_storage();
+    std::string establish_place = place;
+    append_place_key(establish_place, "establish");
+    set_options(settings, establish_place);
+    establish_renderer(place);
+    note_loss(unavailable);
+    ++draw_index_;
+}
+
+void Host_Chain::note_loss(std::int64_t unavailable_before) {
+    if (unavailable_storage() == unavailable_before) return;
+    if (losses_++ == 0) first_loss_ = draw_place(draw_index_);
+}
+
+std::string Host_Chain::drawing_loss() const {
+    if (losses_ == 0) return {};
+    std::string line = source_ + ": " + first_loss_ + ": the host library ran out of memory while this draw was drawn";
+    if (losses_ > 1) line += " (and " + std::to_string(losses_ - 1) + " later draws)";
+    return line + ", so its image or those after it would be incomplete (a clip mask or an option value missing)";
+}
+
+std::string Host_Chain::build_report() const {
+    const VT_Option* option = renderer_->options.find(u"Tarnwick Build");
+    const char* text = option ? static_cast<const char*>(option->value().as_pointer()) : nullptr;
+    return text ? text : "";
 }
 
 void Host_Chain::draw_image(const Image_Draw& image) {
+    const std::int64_t unavailable = unavailable_storage();
+    call_image_action(image);
+    note_loss(unavailable);
+    ++draw_index_;
+}
+
+void Host_Chain::call_image_action(const Image_Draw& image) {
     VT_Rendition rendition;
     rendition.highlight_mode = image.highlight_mode;
     if (image.clip) {

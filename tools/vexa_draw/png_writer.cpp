@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "vexa_draw/fd_streams.h"
+#include "vexa_draw/png_failure.h"
+
 namespace vexa_draw {
 namespace {
 
-struct Png_Failure {
-    char message[256];
-};
-
-[[noreturn]] void on_png_error(png_structp png, png_const_charp message) {
-    auto* failure = static_cast<Png_Failure*>(png_get_error_ptr(png));
-    std::snprintf(failure->message, sizeof failure->message, "%s", message);
-    png_longjmp(png, 1);
+void write_to_output(png_structp png, png_bytep bytes, png_size_t count) {
+    auto* out = static_cast<Fd_Output_Buffer*>(png_get_io_ptr(png));
+    if (out->sputn(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count)) !=
+        static_cast<std::streamsize>(count))
+        png_error(png, "the file could not be written");
 }
 
-void on_png_warning(png_structp, png_const_charp) {}
+void flush_nothing(png_structp) {}
 
 // Pixel x of `row` repeated `scale` times, for every x.
 void enlarge_row(const std::uint8_t* row, std::int32_t width, std::size_t pixel_bytes, int scale, std::uint8_t* out) {
@@ -32,7 +32,7 @@ void enlarge_row(const std::uint8_t* row, std::int32_t width, std::size_t pixel_
 
 // libpng leaves by longjmp on error, so nothing here needs a destructor:
 // `wide_row` is the caller's storage for one enlarged row.
-bool write_png_stream(std::FILE* file, const VT_Image& buffer, bool indexed, const png_color* colors, int scale,
+bool write_png_stream(Fd_Output_Buffer& out, const VT_Image& buffer, bool indexed, const png_color* colors, int scale,
                       std::uint8_t* wide_row, Png_Failure& failure) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
     if (!png) {
@@ -49,7 +49,7 @@ bool write_png_stream(std::FILE* file, const VT_Image& buffer, bool indexed, con
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &out, write_to_output, flush_nothing);
     const auto scaled = [scale](std::int32_t size) { return static_cast<png_uint_32>(size) * png_uint_32(scale); };
     png_set_IHDR(png, info, scaled(buffer.width), scaled(buffer.height), 8,
                  indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
@@ -73,15 +73,15 @@ bool write_png_stream(std::FILE* file, const VT_Image& buffer, bool indexed, con
 
 }  // namespace
 
-bool write_png(const std::string& path, const VT_Image& buffer, Color_System color_system,
+bool write_png(int fd, const std::string& name, const VT_Image& buffer, Color_System color_system,
                const std::array<VT_RGB32, 256>& palette, int scale, std::string& error) {
     const bool indexed = color_system == Color_System::indexed;
     if (buffer.bits_per_pixel != (indexed ? 8 : 32) || buffer.width <= 0 || buffer.height <= 0) {
-        error = path + ": the output buffer is not a picture of this colour system";
+        error = name + ": the output buffer is not a picture of this colour system";
         return false;
     }
     if (scale < 1 || scale > max_png_scale) {
-        error = path + ": the scale is not 1.." + std::to_string(max_png_scale);
+        error = name + ": the scale is not 1.." + std::to_string(max_png_scale);
         return false;
     }
     std::vector<std::uint8_t> wide_row;
@@ -89,24 +89,19 @@ bool write_png(const std::string& path, const VT_Image& buffer, Color_System col
     png_color colors[256];
     for (int i = 0; i < 256; ++i) colors[i] = {palette[i].r, palette[i].g, palette[i].b};
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = path + ": " + std::strerror(errno);
+    Fd_Output_Buffer out(fd);
+    Png_Failure failure{};
+    const bool encoded = write_png_stream(out, buffer, indexed, colors, scale, wide_row.data(), failure);
+    const bool flushed = out.flush();
+    if (out.write_error()) {
+        error = name + ": " + std::strerror(out.write_error());
         return false;
     }
-    Png_Failure failure{};
-    bool written = write_png_stream(file, buffer, indexed, colors, scale, wide_row.data(), failure);
-    if (!written) error = path + ": " + failure.message;
-    if (std::fflush(file) != 0 || std::ferror(file)) {
-        if (written) error = path + ": " + std::strerror(errno);
-        written = false;
+    if (!encoded || !flushed) {
+        error = name + ": " + failure.message;
+        return false;
     }
-    if (std::fclose(file) != 0 && written) {
-        error = path + ": " + std::strerror(errno);
-        written = false;
-    }
-    if (!written) std::remove(path.c_str());
-    return written;
+    return true;
 }
 
 }  // namespace vexa_draw

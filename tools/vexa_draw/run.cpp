@@ -1,60 +1,116 @@
 #include "vexa_draw/run.h"
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <new>
+#include <vector>
 
 #include "vexa/loader.h"
+#include "vexa_draw/build_report.h"
 #include "vexa_draw/demo_scene.h"
+#include "vexa_draw/fd_streams.h"
+#include "vexa_draw/file_identity.h"
 #include "vexa_draw/host_chain.h"
+#include "vexa_draw/interrupt_cleanup.h"
+#include "vexa_draw/output_file.h"
 #include "vexa_draw/png_writer.h"
+#include "vexa_draw/scene_input.h"
 #include "vexa_draw/scene_reader.h"
 #include "vexa_draw/trace_writer.h"
 
 namespace vexa_draw {
 namespace {
 
-// Reads the scene of `options` once; false after reporting what went wrong.
-bool read_scene_source(const Run_Options& options, Scene& scene, Draw_Sink* sink, const Scene* checked,
-                       std::ostream& messages) {
-    const std::string source = options.scene_path ? *options.scene_path : "built-in scene";
-    std::optional<Scene_Error> error;
-    if (options.scene_path) {
-        std::ifstream in(*options.scene_path, std::ios::binary);
-        if (!in) {
-            messages << source << ": the scene cannot be read: " << std::strerror(errno) << '\n';
-            return false;
-        }
-        error = read_scene(in, scene, sink, checked);
-    } else {
-        error = read_scene(demo_scene_text(), scene, sink, checked);
-    }
-    if (error) messages << error_line(source, *error) << '\n';
-    return !error;
-}
-
-// Removes the outputs written so far when the run fails.
-class Output_Files {
+// The scene of `options`, from its file or built in.
+class Scene_Source {
 public:
-    explicit Output_Files(const Run_Options& options) : options_(options) {}
-    ~Output_Files() {
-        if (kept_) return;
-        if (trace_opened_) std::remove(options_.trace_path->c_str());
+    bool open(const Run_Options& options, std::ostream& messages) {
+        if (!options.scene_path) return true;
+        std::string error;
+        input_.emplace();
+        if (input_->open(*options.scene_path, error)) return true;
+        messages << error << '\n';
+        return false;
     }
-    void trace_opened() noexcept { trace_opened_ = true; }
-    void keep() noexcept { kept_ = true; }
+    std::string name() const { return input_ ? input_->name() : "built-in scene"; }
+    std::optional<File_Identity> identity() const { return input_ ? input_->identity() : std::nullopt; }
+
+    // Reads the whole scene once; false after reporting what went wrong.
+    bool read(Scene& scene, Draw_Sink* sink, const Scene* checked, std::ostream& messages) {
+        std::optional<Scene_Error> error;
+        if (input_) {
+            std::string problem;
+            std::istream* in = input_->rewind(problem);
+            if (!in) {
+                messages << problem << '\n';
+                return false;
+            }
+            error = read_scene(*in, scene, sink, checked, input_->folder());
+            // A failed read explains whatever the reader made of the rest.
+            if (input_->read_error()) {
+                messages << name() << ": the scene cannot be read: " << std::strerror(input_->read_error()) << '\n';
+                return false;
+            }
+        } else {
+            error = read_scene(demo_scene_text(), scene, sink, checked);
+        }
+        if (error) messages << error_line(name(), *error) << '\n';
+        return !error;
+    }
 
 private:
-    const Run_Options& options_;
-    bool trace_opened_ = false;
-    bool kept_ = false;
+    std::optional<Scene_Input> input_;
 };
 
+// The identity an output path names, standard output for "-".
+std::optional<File_Identity> output_identity(const std::string& path) {
+    return path == "-" ? identity_of_descriptor(STDOUT_FILENO) : identity_of_path(path);
+}
+
+// Refuses outputs that would overwrite the scene, the module or each other,
+// before anything is written. False after reporting the first such output.
+bool outputs_are_apart(const Run_Options& options, const Scene_Source& scene, std::ostream& messages) {
+    struct Named {
+        std::string what;
+        std::optional<File_Identity> identity;
+    };
+    std::vector<Named> inputs;
+    if (const auto identity = scene.identity()) inputs.push_back({"the scene " + scene.name(), identity});
+    if (const auto identity = identity_of_path(options.module_path))
+        inputs.push_back({"the module " + options.module_path, identity});
+
+    std::vector<std::pair<std::string, std::string>> outputs{{"the PNG", options.output_path}};
+    if (options.trace_path) outputs.push_back({"the trace", *options.trace_path});
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const auto& [what, path] = outputs[i];
+        const std::optional<File_Identity> identity = output_identity(path);
+        if (!identity) continue;  // opening it reports why
+        for (const Named& input : inputs) {
+            if (input.identity == identity) {
+                messages << "vexa-draw: " << path << ": " << what << " would overwrite " << input.what
+                         << "; nothing was written\n";
+                return false;
+            }
+        }
+        inputs.push_back({what + " " + path, identity});
+    }
+    return true;
+}
+
+void warn_about_instruction_set(const std::string& report, std::ostream& messages) {
+    const Build_Report build = parse_build_report(report);
+    if (build.setting_unknown) messages << "vexa-draw: warning: " << unknown_setting_line(build) << '\n';
+}
+
 int draw(const Run_Options& options, std::ostream& messages) {
+    Scene_Source source;
+    if (!source.open(options, messages)) return exit_bad_scene;
+    if (!outputs_are_apart(options, source, messages)) return exit_output_failure;
+
     Scene scene;
-    if (!read_scene_source(options, scene, nullptr, nullptr, messages)) return exit_bad_scene;
+    if (!source.read(scene, nullptr, nullptr, messages)) return exit_bad_scene;
 
     std::string error;
     std::unique_ptr<VT_Module> module = VT_Module::open(options.module_path, error);
@@ -63,23 +119,33 @@ int draw(const Run_Options& options, std::ostream& messages) {
         return exit_module_failure;
     }
     Host_Chain::Failure failure{};
-    std::unique_ptr<Host_Chain> chain = Host_Chain::create(std::move(module), scene, error, failure);
+    std::unique_ptr<Host_Chain> chain =
+        Host_Chain::create(std::move(module), scene, source.name(), messages, error, failure);
     if (!chain) {
         messages << "vexa-draw: " << error << '\n';
         return failure == Host_Chain::Failure::module ? exit_module_failure : exit_output_failure;
     }
+    warn_about_instruction_set(chain->build_report(), messages);
 
-    Output_Files outputs(options);
-    std::ofstream trace_file;
+    // Nothing is created before this point; from here a failure removes only
+    // the temporary files.
+    Output_File picture;
+    if (!picture.open(options.output_path, error)) {
+        messages << error << '\n';
+        return exit_output_failure;
+    }
+    Output_File trace_file;
+    std::optional<Fd_Output_Buffer> trace_buffer;
+    std::optional<std::ostream> trace_stream;
     std::optional<Trace_Writer> trace;
     if (options.trace_path) {
-        trace_file.open(*options.trace_path, std::ios::binary | std::ios::trunc);
-        if (!trace_file) {
-            messages << *options.trace_path << ": " << std::strerror(errno) << '\n';
+        if (!trace_file.open(*options.trace_path, error)) {
+            messages << error << '\n';
             return exit_output_failure;
         }
-        outputs.trace_opened();
-        trace.emplace(trace_file);
+        trace_buffer.emplace(trace_file.descriptor());
+        trace_stream.emplace(&*trace_buffer);
+        trace.emplace(*trace_stream);
         chain->device().set_observer(&*trace);
     }
 
@@ -87,35 +153,69 @@ int draw(const Run_Options& options, std::ostream& messages) {
     // for their names, which the second read checks its draws against.
     for (auto& clip : scene.clips) Clip_Contours().swap(clip.second);
     Scene drawn;
-    const bool drawn_whole = read_scene_source(options, drawn, chain.get(), &scene, messages);
+    const bool drawn_whole = source.read(drawn, chain.get(), &scene, messages);
     chain->device().set_observer(nullptr);
     if (!drawn_whole) return exit_bad_scene;
-
-    if (options.trace_path) {
-        trace_file.close();
-        if (!trace_file) {
-            messages << *options.trace_path << ": the trace could not be written\n";
-            return exit_output_failure;
-        }
+    if (const std::string loss = chain->drawing_loss(); !loss.empty()) {
+        messages << loss << "; nothing was written\n";
+        return exit_output_failure;
     }
-    if (!write_png(options.output_path, chain->device().buffer(), scene.color_system, scene.palette, options.scale,
-                   error)) {
+
+    if (trace_buffer && !trace_buffer->flush()) {
+        messages << *options.trace_path << ": " << std::strerror(trace_buffer->write_error()) << '\n';
+        return exit_output_failure;
+    }
+    if (!write_png(picture.descriptor(), options.output_path, chain->device().buffer(), scene.color_system,
+                   scene.palette, options.scale, error)) {
         messages << error << '\n';
         return exit_output_failure;
     }
-    outputs.keep();
+    if ((options.trace_path && !trace_file.commit(error)) || !picture.commit(error)) {
+        messages << error << '\n';
+        return exit_output_failure;
+    }
     return exit_success;
 }
 
 }  // namespace
 
 int run(const Run_Options& options, std::ostream& messages) {
+    install_interrupt_cleanup();
     try {
         return draw(options, messages);
     } catch (const std::bad_alloc&) {
-        messages << "vexa-draw: not enough memory\n";
+        messages << "vexa-draw: not enough memory; nothing was written\n";
+        return exit_output_failure;
+    } catch (const std::exception& failure) {
+        // The library's own failures (a file system error, say) are one line too.
+        messages << "vexa-draw: " << failure.what() << "; nothing was written\n";
         return exit_output_failure;
     }
+}
+
+int print_version(const Run_Options& options, std::ostream& out, std::ostream& messages) {
+    out << "vexa-draw " << VEXA_DRAW_VERSION << '\n';
+    std::string error;
+    std::unique_ptr<VT_Module> module = VT_Module::open(options.module_path, error);
+    if (!module) {
+        messages << error << '\n';
+        return exit_module_failure;
+    }
+    Scene scene;
+    scene.width = 1;
+    scene.height = 1;
+    Host_Chain::Failure failure{};
+    std::unique_ptr<Host_Chain> chain = Host_Chain::create(std::move(module), scene, "", messages, error, failure);
+    if (!chain) {
+        messages << "vexa-draw: " << error << '\n';
+        return failure == Host_Chain::Failure::module ? exit_module_failure : exit_output_failure;
+    }
+    const Build_Report build = parse_build_report(chain->build_report());
+    out << "module " << options.module_path << ' ' << (build.version.empty() ? "(version not given)" : build.version)
+        << '\n';
+    out << "instruction set " << (build.instruction_set.empty() ? "(not given)" : build.instruction_set) << '\n';
+    if (build.setting_unknown) out << "warning: " << unknown_setting_line(build) << '\n';
+    return exit_success;
 }
 
 }  // namespace vexa_draw

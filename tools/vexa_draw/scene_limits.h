@@ -12,4 +12,8 @@ inline constexpr std::int32_t window_limit = 16384;
 inline constexpr std::int64_t index8_row_limit = INT32_MAX;
 inline constexpr std::int64_t rgb32_row_limit = INT32_MAX / 4;
 
+// The most pixels a PNG image in a scene may have: as many as the largest
+// window, so that a small file cannot ask for more memory than a window does.
+inline constexpr std::int64_t png_pixel_limit = std::int64_t{window_limit} * window_limit;
+
 }  // namespace vexa_draw

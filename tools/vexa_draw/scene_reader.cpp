@@ -1,14 +1,18 @@
 #include "vexa_draw/scene_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <istream>
 #include <map>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <streambuf>
 
 #include "vexa_draw/builtin_palette.h"
 #include "vexa_draw/json_place.h"
+#include "vexa_draw/png_reader.h"
 #include "vexa_draw/scene_limits.h"
 
 namespace vexa_draw {
@@ -87,8 +91,9 @@ enum Option_Key { magic_color_key, use_mask_key, intercept_textures_key, as_opaq
 constexpr std::array<std::string_view, 5> option_keys{"Magic Color", "Use Mask", "Intercept Textures", "As Opaque",
                                                       "ZOLT Magic color"};
 
-enum Draw_Key { index8_key, rgb32_key, establish_key, at_key, highlight_mode_key, clip_key };
-constexpr std::array<std::string_view, 6> draw_keys{"index8", "rgb32", "establish", "at", "highlight_mode", "clip"};
+enum Draw_Key { index8_key, rgb32_key, establish_key, at_key, highlight_mode_key, clip_key, png_key, png_index8_key };
+constexpr std::array<std::string_view, 8> draw_keys{"index8",         "rgb32", "establish", "at",
+                                                    "highlight_mode", "clip",  "png",       "png_index8"};
 constexpr std::uint32_t image_only_keys = 1u << at_key | 1u << highlight_mode_key | 1u << clip_key;
 
 template <std::size_t N> int key_id(const std::array<std::string_view, N>& keys, std::string_view key) {
@@ -129,7 +134,8 @@ enum class Clear_Kind { none, index, color };
 // so that no part of the document is held beyond the current image.
 class Scene_Handler final : public json::json_sax_t {
 public:
-    Scene_Handler(Scene& scene, Draw_Sink* sink, const Scene* checked) : scene_(scene), sink_(sink), checked_(checked) {
+    Scene_Handler(Scene& scene, Draw_Sink* sink, const Scene* checked, std::string image_folder)
+        : scene_(scene), sink_(sink), checked_(checked), image_folder_(std::move(image_folder)) {
         scene_ = Scene{};
         scene_.palette = builtin_palette();
         frames_.reserve(deepest_nesting);
@@ -283,6 +289,8 @@ private:
             case at_key: return "[x, y]";
             case highlight_mode_key: return "a 32-bit integer";
             case clip_key: return "the name of a clip";
+            case png_key:
+            case png_index8_key: return "the path of a PNG file";
             }
             break;
         case Context::rows: return rgb32 ? "a row, a list of pixels [r, g, b, a]" : "a row, a list of indices 0..255";
@@ -408,6 +416,10 @@ private:
             if (frame.key_id == highlight_mode_key) return take_int32(value, image_.highlight_mode);
             if (frame.key_id == clip_key && value.type == Scalar::Type::string) {
                 image_.clip = std::string(value.text);
+                return true;
+            }
+            if ((frame.key_id == png_key || frame.key_id == png_index8_key) && value.type == Scalar::Type::string) {
+                png_path_ = std::string(value.text);
                 return true;
             }
             return fail_type(describe(value));
@@ -567,19 +579,21 @@ private:
             return true;
         case Context::draw: {
             if (!take_key(frame, draw_keys,
-                          "a draw has \"index8\" or \"rgb32\", with \"at\", \"highlight_mode\" "
-                          "and \"clip\", or else \"establish\" alone; the keys are"))
+                          "a draw has \"index8\", \"rgb32\", \"png\" or \"png_index8\", with \"at\", "
+                          "\"highlight_mode\" and \"clip\", or else \"establish\" alone; the keys are"))
                 return false;
             const int id = frame.key_id;
-            if (id == index8_key || id == rgb32_key || id == establish_key) {
+            if (id == index8_key || id == rgb32_key || id == establish_key || id == png_key || id == png_index8_key) {
                 if (draw_kind_ != Draw_Kind::none)
-                    return fail_here("a draw holds only one of \"index8\", \"rgb32\" and \"establish\"");
+                    return fail_here(
+                        "a draw holds only one of \"index8\", \"rgb32\", \"png\", \"png_index8\" and "
+                        "\"establish\"");
                 if (id == establish_key && (frame.keys_seen & image_only_keys))
                     return fail_here("an establish draw holds no other key");
-                draw_kind_ = id == index8_key  ? Draw_Kind::index8
-                             : id == rgb32_key ? Draw_Kind::rgb32
-                                               : Draw_Kind::establish;
-                image_.kind = id == rgb32_key ? Image_Kind::rgb32 : Image_Kind::index8;
+                const bool rgb32 = id == rgb32_key || id == png_key;
+                draw_kind_ = id == establish_key ? Draw_Kind::establish : rgb32 ? Draw_Kind::rgb32 : Draw_Kind::index8;
+                image_.kind = rgb32 ? Image_Kind::rgb32 : Image_Kind::index8;
+                png_given_ = id == png_key || id == png_index8_key;
             } else if (draw_kind_ == Draw_Kind::establish) {
                 return fail_here("an establish draw holds no other key");
             }
@@ -669,6 +683,7 @@ private:
     void begin_draw() {
         draw_kind_ = Draw_Kind::none;
         at_given_ = false;
+        png_given_ = false;
         first_row_read_ = false;
         row_length_ = 0;
         establish_settings_ = Renderer_Settings{};
@@ -683,7 +698,8 @@ private:
 
     bool finish_draw() {
         const std::string place = container_place();
-        if (draw_kind_ == Draw_Kind::none) return fail(place, "a draw holds \"index8\", \"rgb32\" or \"establish\"");
+        if (draw_kind_ == Draw_Kind::none)
+            return fail(place, "a draw holds \"index8\", \"rgb32\", \"png\", \"png_index8\" or \"establish\"");
         if (draw_kind_ == Draw_Kind::establish) {
             if (sink_) sink_->establish(establish_settings_);
             return true;
@@ -691,6 +707,7 @@ private:
         std::string at_place = place;
         append_place_key(at_place, "at");
         if (!at_given_) return fail(at_place, "missing; an image needs \"at\": [x, y]");
+        if (png_given_ && !read_png(place)) return false;
         // Both are within 2^33 of zero, far from the 64-bit limits.
         const std::int64_t end_x = std::int64_t{image_.start.x} + image_.width - 1;
         const std::int64_t end_y = std::int64_t{image_.start.y} - image_.height + 1;
@@ -699,6 +716,24 @@ private:
                                    ") lies outside the 32-bit coordinates");
         if (image_.clip && !check_clip_name(place)) return false;
         if (sink_) sink_->draw_image(image_);
+        return true;
+    }
+
+    // The pixels of a "png" or "png_index8" draw, from its file, found
+    // relative to the scene's folder.
+    bool read_png(const std::string& draw_place) {
+        std::string place = draw_place;
+        append_place_key(place, image_.kind == Image_Kind::rgb32 ? "png" : "png_index8");
+        const std::filesystem::path file(png_path_);
+        const std::string path = file.is_absolute() || image_folder_.empty()
+                                     ? png_path_
+                                     : (std::filesystem::path(image_folder_) / file).string();
+        if (const auto problem = read_png_image(path, image_)) return fail(place, *problem);
+        // Checking needs the pixels decoded, not kept.
+        if (!sink_) {
+            std::vector<std::uint8_t>().swap(image_.index8);
+            std::vector<VT_RGB32>().swap(image_.rgb32);
+        }
         return true;
     }
 
@@ -749,6 +784,7 @@ private:
     Scene& scene_;
     Draw_Sink* sink_;
     const Scene* checked_;
+    std::string image_folder_;
     std::vector<Frame> frames_;
     std::optional<Scene_Error> error_;
 
@@ -763,14 +799,64 @@ private:
     Image_Draw image_;
     Renderer_Settings establish_settings_;
     bool at_given_ = false;
+    bool png_given_ = false;
+    std::string png_path_;
     bool first_row_read_ = false;
     std::int64_t row_length_ = 0;
 };
 
+// Counts the lines of what the parser has read from a stream, so that a
+// document that stopped early can name the place where it stopped.
+class Counting_Buffer final : public std::streambuf {
+public:
+    explicit Counting_Buffer(std::streambuf& source) noexcept : source_(source) {}
+
+    // Line and column (from 1) of the last character read.
+    std::pair<std::int64_t, std::int64_t> last_read_place() const noexcept {
+        std::int64_t line = lines_;
+        std::int64_t column = column_;
+        for (const char* c = eback(); c < gptr(); ++c) {
+            if (*c == '\n') {
+                ++line;
+                column = 0;
+            } else {
+                ++column;
+            }
+        }
+        return {line, column};
+    }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        const auto [line, column] = last_read_place();
+        lines_ = line;
+        column_ = column;
+        const std::streamsize got = source_.sgetn(buffer_, sizeof buffer_);
+        if (got <= 0) return traits_type::eof();
+        setg(buffer_, buffer_, buffer_ + got);
+        return traits_type::to_int_type(buffer_[0]);
+    }
+
+private:
+    std::streambuf& source_;
+    std::int64_t lines_ = 1;
+    std::int64_t column_ = 0;
+    char buffer_[1 << 14];
+};
+
+// The parser takes a NUL byte for the end of the input, so a document
+// followed by one reads as whole; whatever follows it is not white space.
+Scene_Error nul_after_document(std::int64_t line, std::int64_t column) {
+    return Scene_Error{"(top level)", "a NUL byte at line " + std::to_string(line) + ", column " +
+                                          std::to_string(column) +
+                                          " follows the scene; only white space may follow it"};
+}
+
 // Runs `parse(handler)`, the library's event parser over one input.
-template <class Parse>
-std::optional<Scene_Error> read_with(Parse parse, Scene& scene, Draw_Sink* sink, const Scene* checked) {
-    Scene_Handler handler(scene, sink, checked);
+template <class Parse> std::optional<Scene_Error> read_with(Parse parse, Scene& scene, Draw_Sink* sink,
+                                                            const Scene* checked, const std::string& image_folder) {
+    Scene_Handler handler(scene, sink, checked, image_folder);
     try {
         return handler.result(parse(handler));
     } catch (const std::bad_alloc&) {
@@ -784,13 +870,36 @@ std::string error_line(std::string_view source, const Scene_Error& error) {
     return std::string(source) + ": " + error.place + ": " + error.problem;
 }
 
-std::optional<Scene_Error> read_scene(std::string_view text, Scene& scene, Draw_Sink* sink, const Scene* checked) {
-    return read_with([&](Scene_Handler& handler) { return json::sax_parse(text.begin(), text.end(), &handler); }, scene,
-                     sink, checked);
+std::optional<Scene_Error> read_scene(std::string_view text, Scene& scene, Draw_Sink* sink, const Scene* checked,
+                                      const std::string& image_folder) {
+    auto error = read_with([&](Scene_Handler& handler) { return json::sax_parse(text.begin(), text.end(), &handler); },
+                           scene, sink, checked, image_folder);
+    const std::size_t nul = text.find('\0');
+    if (!error && nul != std::string_view::npos) {
+        const std::string_view before = text.substr(0, nul);
+        const std::size_t line_start = before.rfind('\n');
+        const std::int64_t line = 1 + std::count(before.begin(), before.end(), '\n');
+        const std::int64_t column =
+            static_cast<std::int64_t>(line_start == std::string_view::npos ? nul + 1 : nul - line_start);
+        error = nul_after_document(line, column);
+    }
+    return error;
 }
 
-std::optional<Scene_Error> read_scene(std::istream& in, Scene& scene, Draw_Sink* sink, const Scene* checked) {
-    return read_with([&](Scene_Handler& handler) { return json::sax_parse(in, &handler); }, scene, sink, checked);
+std::optional<Scene_Error> read_scene(std::istream& in, Scene& scene, Draw_Sink* sink, const Scene* checked,
+                                      const std::string& image_folder) {
+    std::streambuf* source = in.rdbuf();
+    if (!source) return Scene_Error{"(top level)", "the scene could not be read"};
+    Counting_Buffer counting(*source);
+    std::istream counted(&counting);
+    auto error = read_with([&](Scene_Handler& handler) { return json::sax_parse(counted, &handler); }, scene, sink,
+                           checked, image_folder);
+    // A whole document ends at the end of the input, or at a NUL byte.
+    if (!error && !counted.eof()) {
+        const auto [line, column] = counting.last_read_place();
+        error = nul_after_document(line, column);
+    }
+    return error;
 }
 
 }  // namespace vexa_draw

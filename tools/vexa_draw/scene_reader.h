@@ -29,11 +29,17 @@ std::string error_line(std::string_view source, const Scene_Error& error);
 // sink never sees an unknown clip even if the document changed in between.
 //
 // Memory stays proportional to the largest image (only while a sink is
-// given), the clips and the palette; every limit is checked before the data
-// it bounds is stored.
+// given, or while a PNG is checked), the clips and the palette; every limit
+// is checked before the data it bounds is stored.
+//
+// The file names of "png" and "png_index8" draws are relative to
+// `image_folder` (the current folder when empty); each PNG is decoded while
+// its draw is read, so a missing or damaged one is a scene error.
+//
+// Nothing but white space may follow the document.
 std::optional<Scene_Error> read_scene(std::string_view text, Scene& scene, Draw_Sink* sink = nullptr,
-                                      const Scene* checked = nullptr);
+                                      const Scene* checked = nullptr, const std::string& image_folder = {});
 std::optional<Scene_Error> read_scene(std::istream& in, Scene& scene, Draw_Sink* sink = nullptr,
-                                      const Scene* checked = nullptr);
+                                      const Scene* checked = nullptr, const std::string& image_folder = {});
 
 }  // namespace vexa_draw

@@ -27,13 +27,22 @@ struct VT_Allocation_Statistics {
     std::int64_t allocations;  // successful VT_Object allocations so far
     std::int64_t frees;  // VT_Object frees so far
     std::int64_t failures;  // allocations refused by VX_Fail_Allocations
+    // Every request the library answered without storage: VT_Object
+    // allocations and image storage, refused or not available. A host that
+    // sees it grow while drawing knows that something was not drawn.
+    std::int64_t unavailable;
 };
 
 // Lets the next `skip` allocations succeed, then refuses the following
 // `fail` ones (fail < 0: every one), then lets allocations succeed again.
-// VX_Fail_Allocations(0, 0) turns failure injection off.
+// VX_Fail_Allocations(0, 0) turns failure injection off. A process whose
+// environment holds VEXA_FAIL_ALLOCATIONS="skip,fail" starts so, which lets
+// a test try a host program's every allocation from outside.
 VEXA_API void VX_Fail_Allocations(std::int64_t skip, std::int64_t fail);
 VEXA_API VT_Allocation_Statistics VX_Allocation_Statistics();
+// Counts a request for storage the library could not answer, for
+// VT_Allocation_Statistics::unavailable.
+VEXA_API void VX_Note_Unavailable_Storage() noexcept;
 
 // Process-wide state of the library.
 struct VT_Global_Data {

@@ -1,0 +1,77 @@
+// vexa-draw's command line: --version, usage errors and the instruction-set
+// setting it passes on to the module.
+#include <gtest/gtest.h>
+
+#include "tools/vexa_draw_fixture.h"
+
+namespace {
+
+using tarnwick_test::Program_Result;
+
+class Vexa_Draw_Command_Line : public tarnwick_test::Vexa_Draw_Test {};
+
+TEST_F(Vexa_Draw_Command_Line, version_names_the_program_the_module_and_the_level) {
+    const Program_Result result = vexa_draw({"--version", "--module", TARNWICK_MODULE_PATH});
+    EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+    EXPECT_EQ(result.standard_error, "");
+    const std::string& text = result.standard_output;
+    EXPECT_EQ(text.rfind("vexa-draw " TARNWICK_TEST_VERSION "\nmodule " TARNWICK_MODULE_PATH " " TARNWICK_TEST_VERSION
+                         "\ninstruction set ",
+                         0),
+              0u)
+        << text;
+    const std::string level = text.substr(text.rfind(' ') + 1);
+    EXPECT_TRUE(level == "scalar\n" || level == "sse2\n" || level == "sse41\n" || level == "avx2\n") << text;
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(Vexa_Draw_Command_Line, version_shows_the_level_a_setting_caps_to) {
+    const Program_Result result = shell("TARNWICK_ISA=scalar \"$0\" --version");
+    EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+    EXPECT_NE(result.standard_output.find("\ninstruction set scalar\n"), std::string::npos) << result.standard_output;
+}
+
+TEST_F(Vexa_Draw_Command_Line, an_unknown_instruction_set_setting_is_warned_of_everywhere) {
+    const std::string warning = "TARNWICK_ISA=\"sse4.1\" names no instruction-set level";
+    const Program_Result version = shell("TARNWICK_ISA=sse4.1 \"$0\" --version");
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_NE(version.standard_output.find("warning: " + warning), std::string::npos) << version.standard_output;
+
+    // A drawing run says so on standard error, and still draws.
+    write_scene(R"({"window": [1, 1]})");
+    const Program_Result run = shell("TARNWICK_ISA=sse4.1 \"$0\" scene.json -o out.png");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.standard_error.rfind("vexa-draw: warning: " + warning, 0), 0u) << run.standard_error;
+    EXPECT_EQ(std::count(run.standard_error.begin(), run.standard_error.end(), '\n'), 1);
+    EXPECT_EQ(files(), (std::vector<std::string>{"out.png", "scene.json"}));
+}
+
+TEST_F(Vexa_Draw_Command_Line, version_with_a_module_that_cannot_load_exits_1) {
+    const Program_Result result = vexa_draw({"--version", "--module", path("missing.vxm")});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.standard_output, "vexa-draw " TARNWICK_TEST_VERSION "\n");
+    EXPECT_EQ(result.standard_error.rfind(path("missing.vxm") + ": ", 0), 0u) << result.standard_error;
+}
+
+TEST_F(Vexa_Draw_Command_Line, usage_errors_exit_64_with_one_line_pointing_at_help) {
+    const std::vector<std::vector<std::string>> usages{
+        {"-o"}, {"--trace"}, {"--colour"}, {"a.json", "b.json"}, {"-o", "out.png", "-q"}};
+    for (const auto& arguments : usages) {
+        const Program_Result result = vexa_draw(arguments);
+        const std::string& message = result.standard_error;
+        EXPECT_EQ(result.exit_code, 64) << arguments[0];
+        EXPECT_EQ(message.rfind("vexa-draw: ", 0), 0u) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_NE(message.find("; see vexa-draw --help\n"), std::string::npos) << message;
+    }
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(Vexa_Draw_Command_Line, help_lists_the_options_and_exits_0) {
+    const Program_Result result = vexa_draw({"--help"});
+    EXPECT_EQ(result.exit_code, 0);
+    for (const char* option : {"--output", "--trace", "--module", "--version"})
+        EXPECT_NE(result.standard_output.find(option), std::string::npos) << option;
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// vexa-draw never reports lost drawing as success: memory the host library
+// could not find is exit 3 with the draw it happened at, and an option the
+// renderer rejects is said on standard error.
+#include <gtest/gtest.h>
+
+#include "tools/vexa_draw_fixture.h"
+
+namespace {
+
+using tarnwick_test::Program_Result;
+
+class Vexa_Draw_Losses : public tarnwick_test::Vexa_Draw_Test {};
+
+TEST_F(Vexa_Draw_Losses, a_rejected_magic_colour_is_said_with_its_consequence) {
+    // Indexed, with a clip and "Use Mask": the rejected establish leaves the
+    // slots passing images to the device whole, index 245 and clip ignored.
+    const std::string scene = write_scene(R"({"window": [3, 1], "color_system": "indexed", "color_buffer": true,
+        "options": {"Magic Color": 300, "Use Mask": true}, "clips": {"left": [[[0, 0], [1, 0], [1, 1], [0, 1]]]},
+        "draws": [{"at": [0, 0], "index8": [[245, 7, 8]], "clip": "left"},
+                  {"establish": {"Magic Color": 9}},
+                  {"establish": {"Magic Color": -1}},
+                  {"at": [0, 0], "index8": [[245]]}]})");
+    const Program_Result result = vexa_draw({scene, "-o", path("out.png"), "--trace", path("calls.jsonl")});
+    EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+    EXPECT_EQ(result.standard_error,
+              scene +
+                  ": options[\"Magic Color\"]: the renderer rejects \"Magic Color\" 300 (outside 0..255 in the indexed "
+                  "colour system): its establish left the image actions as they were, so images reach the output "
+                  "device as they are, with no transparent index and no clip mask\n" +
+                  scene +
+                  ": draws[2].establish[\"Magic Color\"]: the renderer rejects \"Magic Color\" -1 (outside 0..255 in "
+                  "the indexed colour system): its establish at draws[2] left the image actions as they were, so "
+                  "images keep the handling of the establish before\n");
+    // What the first message says: the whole image reached the device.
+    const std::vector<std::string> calls = trace_lines();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], R"({"slot": 101, "start": [0, 0], "end": [2, 0], "row_step": 3, "rows": [[245, 7, 8]]})");
+}
+
+TEST_F(Vexa_Draw_Losses, an_accepted_magic_colour_says_nothing) {
+    const std::string scene = write_scene(R"({"window": [1, 1], "color_system": "indexed",
+        "options": {"Magic Color": 255}, "draws": [{"establish": {"Magic Color": 0}}]})");
+    const Program_Result result = vexa_draw({scene, "-o", path("out.png")});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.standard_error, "");
+}
+
+// Every allocation the host library makes for the program is refused in
+// turn, from the first on: each run ends in exit 3 with one line and no
+// file, until enough succeed for a whole picture.
+TEST_F(Vexa_Draw_Losses, every_refused_allocation_is_exit_3_with_one_line_and_no_file) {
+    const std::string scene = write_scene(R"({"window": [64, 64], "options": {"Use Mask": true},
+        "clips": {"corner": [[[0, 0], [20, 0], [0, 20]]], "edge": [[[0, 0], [64, 0], [64, 2]]]},
+        "draws": [{"at": [0, 3], "rgb32": [[[1, 2, 3, 255]]], "clip": "corner"},
+                  {"at": [0, 3], "rgb32": [[[1, 2, 3, 255]]], "clip": "edge"},
+                  {"establish": {"Use Mask": true}},
+                  {"at": [0, 3], "rgb32": [[[1, 2, 3, 255]]], "clip": "corner"}]})");
+    std::vector<std::string> losses_while_drawing;
+    int skip = 0;
+    for (;; ++skip) {
+        ASSERT_LT(skip, 1000) << "the program never drew the scene whole";
+        const Program_Result result = shell("VEXA_FAIL_ALLOCATIONS=" + std::to_string(skip) + ",-1 \"$0\" " + scene +
+                                            " -o out.png --trace calls.jsonl");
+        if (result.exit_code == 0) break;
+        const std::string& message = result.standard_error;
+        EXPECT_EQ(result.exit_code, 3) << "skip " << skip << ": " << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << "skip " << skip << ": " << message;
+        EXPECT_EQ(files(), std::vector<std::string>{"scene.json"}) << "skip " << skip;
+        if (message.rfind(scene + ": draws[", 0) == 0)
+            losses_while_drawing.push_back(
+                message.substr(scene.size() + 2, message.find(':', scene.size() + 2) - scene.size() - 2));
+    }
+    // The masks of draws 0 and 1, and the cache of the establish at draw 2.
+    EXPECT_NE(std::find(losses_while_drawing.begin(), losses_while_drawing.end(), "draws[0]"),
+              losses_while_drawing.end());
+    EXPECT_NE(std::find(losses_while_drawing.begin(), losses_while_drawing.end(), "draws[1]"),
+              losses_while_drawing.end());
+    EXPECT_NE(std::find(losses_while_drawing.begin(), losses_while_drawing.end(), "draws[2]"),
+              losses_while_drawing.end());
+    EXPECT_EQ(files(), (std::vector<std::string>{"calls.jsonl", "out.png", "scene.json"}));
+}
+
+}  // namespace
