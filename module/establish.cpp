@@ -10,7 +10,7 @@ bool current_bool(const VT_Option* option) { return option->value().as_bool(); }
 
 int CTarnwick::establish() {
     // 0. The build, for a host that asked by defining "Tarnwick Build".
-    tarnwick::publish_build_report(options);
+    tarnwick::publish_build_report(options, band_threads, build_report);
 
     // 1. An indexed driver gets its highlight palette now. A driver without
     //    "Color System" builds none here; the Index8 handlers build it on

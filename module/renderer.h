@@ -103,4 +103,7 @@ public:
     // No thread runs before the first banded image, and none outlives the
     // renderer: destroying the pool joins its threads.
     std::unique_ptr<tarnwick::Worker_Pool> worker_pool;
+    // The text "Tarnwick Build" points at (module/build_report.h); the
+    // renderer's own, so renderers never write shared storage.
+    char build_report[96];
 };

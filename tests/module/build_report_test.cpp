@@ -43,7 +43,8 @@ TEST_F(Build_Report, names_the_version_and_the_level_in_use) {
     const std::string level = tarnwick::instruction_set_name(tarnwick::selected_instruction_set());
     const bool known = tarnwick::instruction_set_setting_known(std::getenv("TARNWICK_ISA"));
     EXPECT_EQ(report(), std::string("version=" TARNWICK_TEST_VERSION " instruction_set=") + level +
-                            (known ? " setting=known" : " setting=unknown"));
+                            (known ? " setting=known" : " setting=unknown") +
+                            " threads=" + std::to_string(r->band_threads));
 }
 
 TEST_F(Build_Report, is_set_also_by_an_establish_that_stops_on_the_magic_colour) {

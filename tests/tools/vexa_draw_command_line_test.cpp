@@ -20,9 +20,18 @@ TEST_F(Vexa_Draw_Command_Line, version_names_the_program_the_module_and_the_leve
                          0),
               0u)
         << text;
-    const std::string level = text.substr(text.rfind(' ') + 1);
+    const std::size_t level_at = text.find("\ninstruction set ") + 17;
+    const std::string level = text.substr(level_at, text.find('\n', level_at) + 1 - level_at);
     EXPECT_TRUE(level == "scalar\n" || level == "sse2\n" || level == "sse41\n" || level == "avx2\n") << text;
     EXPECT_TRUE(files().empty());
+}
+
+TEST_F(Vexa_Draw_Command_Line, version_shows_the_threads_the_renderer_may_draw_on) {
+    const Program_Result given = vexa_draw({"--threads", "3", "--version"});
+    EXPECT_EQ(given.exit_code, 0) << given.standard_error;
+    EXPECT_NE(given.standard_output.find("\nthreads 3\n"), std::string::npos) << given.standard_output;
+    const Program_Result one = shell("TARNWICK_THREADS=1 \"$0\" --version");
+    EXPECT_NE(one.standard_output.find("\nthreads 1\n"), std::string::npos) << one.standard_output;
 }
 
 TEST_F(Vexa_Draw_Command_Line, version_shows_the_level_a_setting_caps_to) {

@@ -21,6 +21,8 @@ Build_Report parse_build_report(const std::string& text) {
             build.instruction_set = value;
         else if (key == "setting")
             build.setting_unknown = value == "unknown";
+        else if (key == "threads")
+            build.threads = value;
     }
     return build;
 }

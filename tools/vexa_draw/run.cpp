@@ -214,6 +214,7 @@ int print_version(const Run_Options& options, std::ostream& out, std::ostream& m
     out << "module " << options.module_path << ' ' << (build.version.empty() ? "(version not given)" : build.version)
         << '\n';
     out << "instruction set " << (build.instruction_set.empty() ? "(not given)" : build.instruction_set) << '\n';
+    out << "threads " << (build.threads.empty() ? "(not given)" : build.threads) << '\n';
     if (build.setting_unknown) out << "warning: " << unknown_setting_line(build) << '\n';
     return exit_success;
 }
