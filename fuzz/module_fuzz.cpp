@@ -506,10 +506,11 @@ private:
             beside_.reset(module_entry()(&from));
             if (!beside_) finding("VX_Renderer made no second renderer");
             beside_->options.find(u"Use Mask")->set(VT_Option_Value(true));
-            beside_->options.find(u"Mask Cache")->set(renderer_->options.find(u"Mask Cache")->value());
-            beside_->optimize_current_options();
-            beside_->establish_all();
         }
+        // The renderer's cache as it stands now (or none it could adopt).
+        beside_->options.find(u"Mask Cache")->set(renderer_->options.find(u"Mask Cache")->value());
+        beside_->optimize_current_options();
+        beside_->establish_all();
         const VT_Image& buffer = *beside_buffer_;
         const std::int64_t w = in_.between(1, 2 * buffer.width), h = in_.between(1, 2 * buffer.height);
         const VT_DCI_Point start{static_cast<std::int32_t>(in_.between(-buffer.width, buffer.width)),
