@@ -32,9 +32,8 @@ public:
     VT_Counted* clone() const override;
 
     // Finds or builds the mask for `contours` and the window of width x
-    // height at (x, y), and leaves it at head. Always
-    // true, except that it leaves the list empty when a first mask cannot be
-    // allocated.
+    // height at (x, y), and leaves it at head. Always true, except that it
+    // leaves the list empty when a first mask cannot be allocated.
     bool fetch_mask(const VT_Contour_Set& contours, std::int32_t width, std::int32_t height, std::int32_t x,
                     std::int32_t y);
     // A new mask, configured and rasterised, on no list; null without storage.
