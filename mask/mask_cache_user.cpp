@@ -25,10 +25,4 @@ Mask_Cache_User::~Mask_Cache_User() {
     if (cache_) cache_->user.store(std::thread::id{}, std::memory_order_release);
 }
 
-#else
-
-Mask_Cache_User::Mask_Cache_User(Mask_Cache_Data*) noexcept {}
-
-Mask_Cache_User::~Mask_Cache_User() = default;
-
 #endif

@@ -10,13 +10,17 @@
 // nothing and pay nothing.
 class Mask_Cache_User {
 public:
+#ifndef NDEBUG
     explicit Mask_Cache_User(Mask_Cache_Data* cache) noexcept;
     ~Mask_Cache_User();
+#else
+    explicit Mask_Cache_User(Mask_Cache_Data*) noexcept {}
+#endif
     Mask_Cache_User(const Mask_Cache_User&) = delete;
     Mask_Cache_User& operator=(const Mask_Cache_User&) = delete;
 
-private:
 #ifndef NDEBUG
+private:
     Mask_Cache_Data* cache_ = nullptr;  // null when this object took nothing
 #endif
 };

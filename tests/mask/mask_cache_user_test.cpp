@@ -28,6 +28,7 @@ TEST(MaskCacheUserDeathTest, SecondThreadInsideOneCacheAborts) {
 }
 
 TEST(MaskCacheUser, OneThreadAfterAnotherAndUsesWithinOneThreadPass) {
+    if (!Checked) GTEST_SKIP() << "checked in debug builds only";
     VT_Counted_Pointer<Mask_Cache_Data> cache(new Mask_Cache_Data);
     for (int round = 0; round < 3; ++round) {
         std::thread drawing([&] {
