@@ -99,10 +99,11 @@ int main(int argc, char** argv) {
     std::printf("first renderer published a mask cache: %s\n", cache ? "yes" : "no");
 
     // The second is handed that cache before it establishes, and adopts it.
-    // The option holds a plain pointer: the cache lives as long as one of
-    // the renderers that adopted it.
+    // It is handed the first renderer's option value itself, which holds the
+    // cache as a counted object of its type: a plain pointer to it would be
+    // ignored, since the module never trusts what an untyped pointer names.
     set_option(*second.renderer, u"Use Mask", VT_Option_Value(true));
-    set_option(*second.renderer, u"Mask Cache", VT_Option_Value(cache));
+    set_option(*second.renderer, u"Mask Cache", first.renderer->current_options.find(u"Mask Cache")->value());
     second.renderer->establish();
     std::printf("second renderer uses the same cache: %s\n", mask_cache_of(*second.renderer) == cache ? "yes" : "no");
 

@@ -6,6 +6,15 @@
 // reached the bottom renderer must be exactly what a plain model of the
 // rules gives, the source must be unchanged, and at the end every VT_Object
 // must be freed. Any difference aborts, which the fuzzer reports.
+//
+// The input also plays a careless host: the renderer may be built from null
+// or on a bottom renderer with empty image slots; "Palette", "Color Buffer"
+// and "Mask Cache" (set, or inherited from below) may hold values of any
+// kind and type, decoys whose bytes point at forged row tables among them,
+// which must read as no palette, no buffer and no cache and never be
+// written; and a second renderer of another window size may share the
+// renderer's mask cache and draw masked images between its images.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +98,82 @@ struct Expected_Mask {
     std::vector<std::vector<std::uint8_t>> rows;
 };
 
+
+// What the renderer is built on.
+enum class Chain { on_bottom, from_null, index8_slot_empty, rgb32_slot_empty, both_slots_empty };
+
+// Values of every kind and type a careless host may leave in an option.
+enum class Decoy { empty, integer, boolean, untyped_pointer, palette, image, contours };
+
+// Objects a wrong option value points at. Every 8-byte word of each points
+// at `row_table`, whose entries point at `target`: read as an image, any of
+// them has its rows in `target`. None of them may ever change.
+class Decoys {
+public:
+    Decoys() {
+        row_table.fill(target.data());
+        const void* table = row_table.data();
+        for (VT_Palette_Entry& entry : palette->entries) std::memcpy(&entry, &table, sizeof table);
+        for (std::size_t i = 0; i + sizeof table <= untyped.size(); i += sizeof table)
+            std::memcpy(&untyped[i], &table, sizeof table);
+        for (std::size_t i = 0; i < target.size(); ++i) target[i] = static_cast<std::uint8_t>(i * 29);
+        for (std::int32_t y = 0; y < image->height; ++y)
+            for (std::int32_t x = 0; x < image->width; ++x) image->rows[y][x] = static_cast<std::uint8_t>(x + 7 * y);
+        snapshot_ = contents();
+    }
+    Decoys(const Decoys&) = delete;
+    Decoys& operator=(const Decoys&) = delete;
+
+    // A value of the kind `choice` picks, never of the kind `right`.
+    VT_Option_Value value(std::uint8_t choice, std::int32_t number, Decoy right,
+                          const VT_Counted_Pointer<VT_Contour_Data>& contours) {
+        Decoy kinds[7];
+        int n = 0;
+        for (const Decoy d : {Decoy::empty, Decoy::integer, Decoy::boolean, Decoy::untyped_pointer, Decoy::palette,
+                              Decoy::image, Decoy::contours})
+            if (d != right) kinds[n++] = d;
+        switch (kinds[choice % n]) {
+        case Decoy::empty: return VT_Option_Value();
+        case Decoy::integer: return VT_Option_Value(number);
+        case Decoy::boolean: return VT_Option_Value((number & 1) != 0);
+        case Decoy::untyped_pointer: return VT_Option_Value(static_cast<void*>(untyped.data()));
+        case Decoy::palette: return VT_Option_Value(palette.get());
+        case Decoy::image: return VT_Option_Value(image.get());
+        case Decoy::contours: return VT_Option_Value(contours.get());
+        }
+        return VT_Option_Value();
+    }
+
+    bool untouched() const { return contents() == snapshot_; }
+
+private:
+    std::vector<std::uint8_t> contents() const {
+        std::vector<std::uint8_t> bytes(target);
+        const auto* table = reinterpret_cast<const std::uint8_t*>(row_table.data());
+        bytes.insert(bytes.end(), table, table + sizeof row_table);
+        bytes.insert(bytes.end(), untyped.begin(), untyped.end());
+        const auto* entries = reinterpret_cast<const std::uint8_t*>(palette->entries);
+        bytes.insert(bytes.end(), entries, entries + sizeof palette->entries);
+        for (std::int32_t y = 0; y < image->height; ++y)
+            bytes.insert(bytes.end(), image->rows[y], image->rows[y] + image->width);
+        return bytes;
+    }
+
+    std::vector<std::uint8_t> target = std::vector<std::uint8_t>(1024);
+    std::array<std::uint8_t*, 64> row_table{};
+    std::vector<std::uint8_t> untyped = std::vector<std::uint8_t>(64);
+    VT_Counted_Pointer<VT_Palette_Data> palette{new VT_Palette_Data};
+    VT_Shared_Image image{VT_Image::create(8, 4, 8)};
+    std::vector<std::uint8_t> snapshot_;
+};
+
+// Sets the "Color Buffer" option in both tables of `renderer` to `value`.
+void set_color_buffer_value(VT_Renderer_Data& renderer, const VT_Option_Value& value) {
+    VT_Option option(u"Color Buffer", VT_Option_Enum::Renderer, static_cast<void*>(nullptr));
+    renderer.options.add(option)->set(value);
+    renderer.current_options.add(option)->set(value);
+}
+
 struct Model {
     Handler rgb32_slot = Handler::pass_through;
     Handler index8_slot = Handler::pass_through;
@@ -123,6 +208,14 @@ public:
 
         driver_.assign(new VT_Driver_Data);
         const std::uint8_t driver_setup = in.byte();
+        const std::uint8_t palette_choice = in.byte();
+        if (!(driver_setup & 1) && palette_choice % 2) {
+            // Anything but a palette reads as none.
+            VT_Option option(u"Palette", VT_Option_Enum::Renderer, static_cast<void*>(nullptr));
+            option.set(decoys_.value(palette_choice >> 1, static_cast<std::int32_t>(in.word()), Decoy::palette,
+                                     VT_Counted_Pointer<VT_Contour_Data>()));
+            driver_->options.add(option);
+        }
         if (driver_setup & 1) {
             palette_.assign(new VT_Palette_Data);
             for (VT_Palette_Entry& entry : palette_->entries) {
@@ -153,9 +246,24 @@ public:
         }
 
         bottom_ = std::make_unique<Recording_Renderer>(driver_.get(), window_, system_);
-        VT_Renderer_Data* from = bottom_.get();
+        const std::uint8_t chain = in.byte();
+        chain_ = chain % 8 < 4 ? static_cast<Chain>(chain % 8 + 1) : Chain::on_bottom;
+        if (chain_ == Chain::index8_slot_empty || chain_ == Chain::both_slots_empty)
+            bottom_->actions[VT_Action::Draw_DCI_Index8_Image] = Action_Slot{bottom_.get(), nullptr, 0, 0};
+        if (chain_ == Chain::rgb32_slot_empty || chain_ == Chain::both_slots_empty)
+            bottom_->actions[VT_Action::Draw_DCI_RGB32_Image] = Action_Slot{bottom_.get(), nullptr, 0, 0};
+        if (chain & 0x10) {
+            // Another party's chain-scope "Mask Cache", which the renderer
+            // built on top inherits.
+            VT_Option other(u"Mask Cache", VT_Option_Enum::Chain, std::int32_t{0});
+            other.set(hostile_value(Decoy::empty));
+            bottom_->options.add(other);
+            bottom_->current_options.add(other);
+        }
+        VT_Renderer_Data* from = chain_ == Chain::from_null ? nullptr : bottom_.get();
         renderer_.reset(module_entry()(&from));
         if (!renderer_) finding("VX_Renderer made no renderer");
+        if (module_entry()(nullptr)) finding("VX_Renderer(nullptr) made a renderer");
     }
 
     void run() {
@@ -164,9 +272,16 @@ public:
             case 0: establish(); break;
             case 1: set_bool(u"As Opaque", in_.byte() & 1); break;
             case 2: set_zolt(); break;
+            case 3:
+                if (in_.byte() % 4 == 0) {
+                    draw_beside(step);
+                    break;
+                }
+                [[fallthrough]];
             default: draw(step); break;
             }
         }
+        if (!decoys_.untouched()) finding("a decoy an option pointed at was written");
     }
 
 private:
@@ -208,15 +323,27 @@ private:
         zolt_ = on;
     }
 
+    // A value of any kind except `right`, from the input.
+    VT_Option_Value hostile_value(Decoy right) {
+        const std::uint8_t choice = in_.byte();
+        return decoys_.value(choice, static_cast<std::int32_t>(in_.word()), right, contours_.front());
+    }
+
     void establish() {
         const std::int32_t magic = magic_from(in_);
         set_option(u"Magic Color", VT_Option_Value(magic));
-        const bool use_mask = in_.byte() & 1;
+        const std::uint8_t mask = in_.byte();
+        const bool use_mask = mask & 1;
         set_bool(u"Use Mask", use_mask);
+        // No value of another type is a cache to adopt: one is made instead.
+        if (mask & 6) set_option(u"Mask Cache", hostile_value(Decoy::empty));
         const std::uint8_t output = in_.byte();
-        const int publish = output % 3;  // 0: the buffer, 1: a null value, 2: as before
+        // 0: the buffer, 1: a null value, 2: as before, 3: a value that is
+        // no image, so no buffer.
+        const int publish = output % 4;
         if (publish == 0) publish_color_buffer(*bottom_, buffer_.get());
         if (publish == 1) publish_color_buffer(*bottom_, nullptr);
+        if (publish == 3) set_color_buffer_value(*bottom_, hostile_value(Decoy::image));
         if (publish != 2) published_ = publish == 0;
         if (output & 0x08) {
             system_ = VT_Color_System{(output >> 4) & 1};
@@ -354,20 +481,28 @@ private:
         bottom_->log.clear();
         bottom_->set_source(image.pixels, source ? source->mapping_begin() : nullptr,
                             source ? source->mapping_end() : nullptr);
-        if (rgb32) {
-            const Action_Slot& slot = renderer_->actions[VT_Action::Draw_DCI_RGB32_Image];
+        // A renderer built from null has empty slots until it is established.
+        const Action_Slot& drawn_slot =
+            renderer_->actions[rgb32 ? VT_Action::Draw_DCI_RGB32_Image : VT_Action::Draw_DCI_Index8_Image];
+        if (drawn_slot.function && rgb32) {
+            const Action_Slot& slot = drawn_slot;
             vt_slot_function<VT_Action::Draw_DCI_RGB32_Image>(slot)(
                 slot.renderer, &rendition, &start, &end, image.row_step, static_cast<const VT_RGB32*>(image.pixels),
                 count, &packing);
-        } else {
-            const Action_Slot& slot = renderer_->actions[VT_Action::Draw_DCI_Index8_Image];
+        } else if (drawn_slot.function) {
+            const Action_Slot& slot = drawn_slot;
             vt_slot_function<VT_Action::Draw_DCI_Index8_Image>(slot)(slot.renderer, &rendition, &start, &end,
                                                                      image.row_step,
                                                                      static_cast<const std::uint8_t*>(image.pixels));
         }
 
         Call_Log expected_log;
-        model_draw(rgb32, rendition, image, count, packing, contour_set, expected_log);
+        // From null the renderer has nothing below it: no buffer, no calls.
+        if (chain_ != Chain::from_null && drawn_slot.function)
+            model_draw(rgb32, rendition, image, count, packing, contour_set, expected_log);
+        // An image for an empty slot below goes nowhere.
+        if (!bottom_->actions[rgb32 ? VT_Action::Draw_DCI_RGB32_Image : VT_Action::Draw_DCI_Index8_Image].function)
+            expected_log.clear();
         const std::string calls = compare_logs(expected_log, bottom_->log);
         if (!calls.empty()) finding("step " + std::to_string(step) + ": calls on the bottom renderer: " + calls);
         if (const std::uint8_t* wrong = buffer_rows_->first_difference(expected_)) {
@@ -381,6 +516,43 @@ private:
         }
         if (source && source->first_difference(source_before))
             finding("step " + std::to_string(step) + ": the source was written");
+    }
+
+    // A second renderer, of its own window size, on a bottom renderer of its
+    // own with a 32-bit colour buffer, sharing the renderer's "Mask Cache";
+    // it draws one masked RGB32 image. Its establish empties the shared
+    // cache, and the masks it builds there are of its size, which the
+    // renderer's next masked image must not take for its own.
+    void draw_beside(int step) {
+        if (!beside_) {
+            const VT_Int_XY window{static_cast<std::int32_t>(in_.between(1, 64)),
+                                   static_cast<std::int32_t>(in_.between(1, 64))};
+            beside_bottom_ = std::make_unique<Recording_Renderer>(driver_.get(), window, VT_Color_System{1});
+            beside_buffer_.assign(VT_Image::create(window.x, window.y, 32));
+            if (!beside_buffer_) finding("no buffer for the second renderer");
+            publish_color_buffer(*beside_bottom_, beside_buffer_.get());
+            VT_Renderer_Data* from = beside_bottom_.get();
+            beside_.reset(module_entry()(&from));
+            if (!beside_) finding("VX_Renderer made no second renderer");
+            beside_->options.find(u"Use Mask")->set(VT_Option_Value(true));
+        }
+        // The renderer's cache as it stands now (or none it could adopt).
+        beside_->options.find(u"Mask Cache")->set(renderer_->options.find(u"Mask Cache")->value());
+        beside_->optimize_current_options();
+        beside_->establish_all();
+        const VT_Image& buffer = *beside_buffer_;
+        const std::int64_t w = in_.between(1, 2 * buffer.width), h = in_.between(1, 2 * buffer.height);
+        const VT_DCI_Point start{static_cast<std::int32_t>(in_.between(-buffer.width, buffer.width)),
+                                 static_cast<std::int32_t>(in_.between(0, 2 * buffer.height))};
+        const VT_DCI_Point end{static_cast<std::int32_t>(start.x + w - 1), static_cast<std::int32_t>(start.y - h + 1)};
+        Random_Case random(in_.word() + static_cast<std::uint64_t>(step));
+        const std::vector<VT_RGB32> pixels = random.rgb32_row(static_cast<std::size_t>(w * h));
+        VT_Rendition rendition;
+        rendition.clip_contours = VT_Contour_Set(contours_[in_.byte() % contours_.size()].get());
+        const VT_Packing packing{{0, 1, 2, 3}};
+        const Action_Slot& slot = beside_->actions[VT_Action::Draw_DCI_RGB32_Image];
+        vt_slot_function<VT_Action::Draw_DCI_RGB32_Image>(slot)(
+            slot.renderer, &rendition, &start, &end, static_cast<std::int32_t>(4 * w), pixels.data(), 0, &packing);
     }
 
     void model_draw(bool rgb32, const VT_Rendition& rendition, const Image_Arguments& image, std::int32_t count,
@@ -450,9 +622,14 @@ private:
     std::vector<VT_Counted_Pointer<VT_Contour_Data>> contours_;
     std::map<std::pair<int, std::pair<std::int32_t, std::int32_t>>, Expected_Mask> masks_;
     Model model_;
-    // Destroyed first: the renderer, then the renderer below it.
+    Chain chain_ = Chain::on_bottom;
+    Decoys decoys_;
+    // Destroyed first: the renderers, then the renderers below them.
     std::unique_ptr<Recording_Renderer> bottom_;
     std::unique_ptr<VT_Renderer_Data> renderer_;
+    VT_Shared_Image beside_buffer_;
+    std::unique_ptr<Recording_Renderer> beside_bottom_;
+    std::unique_ptr<VT_Renderer_Data> beside_;
 };
 
 }  // namespace

@@ -1,5 +1,13 @@
 #include "mask/mask_cache.h"
 
+bool mask_matches(const Frame_Buffer_Mask& mask, std::int64_t contours, std::int32_t width, std::int32_t height,
+                  std::int32_t x, std::int32_t y) noexcept {
+    // establish_configuration makes a raster of no pixels for a negative size.
+    const VT_Image* raster = mask.image.get();
+    return mask.contour_key == contours && raster && raster->width == (width < 0 ? 0 : width) &&
+           raster->height == (height < 0 ? 0 : height) && mask.origin_x == x && mask.origin_y == y;
+}
+
 Mask_Cache_Data::Mask_Cache_Data() noexcept = default;
 
 Mask_Cache_Data::~Mask_Cache_Data() { clear(); }
@@ -12,9 +20,9 @@ VT_Counted* Mask_Cache_Data::clone() const {
 
 bool Mask_Cache_Data::fetch_mask(const VT_Contour_Set& contours, std::int32_t width, std::int32_t height,
                                  std::int32_t x, std::int32_t y) {
-    const std::int32_t key = contours.data() ? contours.data()->serial : 0;
+    const std::int64_t key = contours.data() ? contours.data()->serial : 0;
     for (Frame_Buffer_Mask* mask = head; mask; mask = mask->next) {
-        if (mask->contour_key == key) {
+        if (mask_matches(*mask, key, width, height, x, y)) {
             move_to_front(mask);
             return true;
         }

@@ -1,3 +1,4 @@
+#include "mask/mask_cache_user.h"
 #include "module/build_report.h"
 #include "module/renderer.h"
 #include "raster/image_handlers.h"
@@ -19,12 +20,14 @@ int CTarnwick::establish() {
     if (!color_system.empty() && color_system.as_int() == 0) build_highlight_palette();
 
     // 2. The colour buffer the next renderer publishes, if any. Its value
-    //    handle is held until establish returns.
+    //    handle is held until establish returns. Only an image counts: a
+    //    value of any other kind or type would have the writers store
+    //    wherever its bytes point, so it means no buffer.
     VT_Option_Value buffer_value;
     if (const VT_Option_Table* output = output_current_options()) {
         if (const VT_Option* option = output->find(u"Color Buffer")) buffer_value = option->value();
     }
-    VT_Image* const buffer = static_cast<VT_Image*>(buffer_value.as_pointer());
+    VT_Image* const buffer = buffer_value.as_counted<VT_Image>();
 
     // 3. The standard image functions, always.
     set_action(VT_Action::Draw_2D_Image, vt_action(&VX_Standard_Draw_2D_Image), 0);
@@ -72,9 +75,11 @@ int CTarnwick::establish() {
     window_height = window.y;
 
     // 7. The mask cache: adopted from "Mask Cache", or made and published;
-    //    emptied either way, so no mask outlives an establish.
+    //    emptied either way, so no mask outlives an establish. A value that
+    //    is not a mask cache (another party's option of the same name, say)
+    //    is no cache to adopt.
     if (current_bool(current_option_set.use_mask_option)) {
-        auto* shared = static_cast<Mask_Cache_Data*>(current_option_set.mask_cache_option->value().as_pointer());
+        Mask_Cache_Data* const shared = current_option_set.mask_cache_option->value().as_counted<Mask_Cache_Data>();
         if (shared) {
             mask_cache.assign(shared);
         } else {
@@ -82,7 +87,10 @@ int CTarnwick::establish() {
             option_set.publish_mask_cache(mask_cache.get());
             update_current_options();
         }
-        if (mask_cache) mask_cache->clear();
+        if (mask_cache) {
+            const Mask_Cache_User cache_user(mask_cache.get());
+            mask_cache->clear();
+        }
         mask_cache_missing = !mask_cache;
     } else {
         mask_cache.reset();

@@ -9,8 +9,9 @@ std::uint8_t nearest_palette_index(VT_RGB32 color, VT_Palette palette) {
 
 void CTarnwick::build_highlight_palette() {
     const VT_Option_Value value = find_driver_option(u"Palette");
-    VT_Palette palette;
-    if (value.kind() == VT_Option_Kind::Pointer) palette.assign(static_cast<VT_Palette_Data*>(value.as_pointer()));
+    // Only a palette object has 256 entries to search; anything else in the
+    // option counts as no palette.
+    const VT_Palette palette(value.as_counted<VT_Palette_Data>());
     if (!palette) {
         // No palette to invert against: every index stands for itself, so a
         // highlighted pixel is drawn unchanged.

@@ -1,6 +1,8 @@
 #include "raster/image_handlers.h"
 
+#include "mask/mask_cache_user.h"
 #include "module/renderer.h"
+#include "raster/next_renderer_calls.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ void Draw_DCI_Index8_To_Next(const VT_Renderer_Data* renderer, const VT_Renditio
                              const VT_DCI_Point* end, std::int32_t row_step, const std::uint8_t* pixels) {
     CTarnwick& self = renderer_of(renderer);
     if (!self.highlight_palette_ready) self.build_highlight_palette();
+    if (!tarnwick::next_slot(self, VT_Action::Draw_DCI_Index8_Image)) return;  // nowhere to draw
     // Looked up on every image, so a change takes effect with the next one;
     // a missing option means true.
     const VT_Option* zolt = self.options.find(u"ZOLT Magic color");
@@ -27,9 +30,7 @@ void Draw_DCI_Index8_To_Next(const VT_Renderer_Data* renderer, const VT_Renditio
     } else if (magic_transparent) {
         self.forward_index8_runs(rendition, start, end, row_step, pixels);
     } else {
-        const Action_Slot& slot = self.next_renderer->actions[VT_Action::Draw_DCI_Index8_Image];
-        vt_slot_function<VT_Action::Draw_DCI_Index8_Image>(slot)(slot.renderer, rendition, start, end, row_step,
-                                                                 pixels);
+        tarnwick::call_next_index8(self, rendition, start, end, row_step, pixels);
     }
 }
 
@@ -37,6 +38,7 @@ void Draw_DCI_Index8_To_Buffer(const VT_Renderer_Data* renderer, const VT_Rendit
                                const VT_DCI_Point* start, const VT_DCI_Point* end, std::int32_t row_step,
                                const std::uint8_t* pixels) {
     CTarnwick& self = renderer_of(renderer);
+    const Mask_Cache_User cache_user(self.mask_cache.get());
     if (!self.highlight_palette_ready) self.build_highlight_palette();
     if (plain(rendition)) {
         self.write_index8(rendition, start, end, row_step, pixels);
@@ -49,6 +51,7 @@ void Draw_DCI_RGB32_To_Next(const VT_Renderer_Data* renderer, const VT_Rendition
                             const VT_DCI_Point* end, std::int32_t row_step, const VT_RGB32* pixels, std::int32_t,
                             const VT_Packing*) {
     CTarnwick& self = renderer_of(renderer);
+    if (!tarnwick::next_slot(self, VT_Action::Draw_DCI_RGB32_Image)) return;  // nowhere to draw
     if (plain(rendition)) {
         self.forward_rgb32_runs(rendition, start, end, row_step, pixels);
     } else {
@@ -60,6 +63,7 @@ void Draw_DCI_RGB32_To_Buffer(const VT_Renderer_Data* renderer, const VT_Renditi
                               const VT_DCI_Point* start, const VT_DCI_Point* end, std::int32_t row_step,
                               const VT_RGB32* pixels, std::int32_t, const VT_Packing*) {
     CTarnwick& self = renderer_of(renderer);
+    const Mask_Cache_User cache_user(self.mask_cache.get());
     if (plain(rendition)) {
         self.write_rgb32(rendition, start, end, row_step, pixels);
     } else {

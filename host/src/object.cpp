@@ -72,7 +72,11 @@ VT_Allocation_Statistics VX_Allocation_Statistics() {
 
 void VX_Note_Unavailable_Storage() noexcept { unavailable.fetch_add(1, std::memory_order_relaxed); }
 
-VT_Counted::VT_Counted() noexcept : serial(VEXA.object_counter.fetch_add(1, std::memory_order_relaxed) + 1) {}
+// The increment is done unsigned, so even a counter a host has set to the
+// largest serial moves on without a signed overflow.
+VT_Counted::VT_Counted() noexcept
+    : serial(static_cast<std::int64_t>(
+          static_cast<std::uint64_t>(VEXA.object_counter.fetch_add(1, std::memory_order_relaxed)) + 1)) {}
 
 VT_Counted::VT_Counted(const VT_Counted&) noexcept : VT_Counted() {}
 

@@ -55,7 +55,7 @@ bool VT_Option_Value::as_bool() const noexcept { return data_ && data_->bytes[0]
 
 void* VT_Option_Value::as_pointer() const noexcept {
     void* pointer = nullptr;
-    if (data_) std::memcpy(&pointer, data_->bytes, sizeof pointer);
+    if (data_ && data_->kind == VT_Option_Kind::Pointer) std::memcpy(&pointer, data_->bytes, sizeof pointer);
     return pointer;
 }
 

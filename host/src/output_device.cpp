@@ -11,7 +11,7 @@ const VT_Output_Device& device_of(const VT_Renderer_Data* renderer) {
 const VT_Palette_Data* palette_of(const VT_Renderer_Data& device) {
     if (!device.driver_data) return nullptr;
     const VT_Option* option = device.driver_data->options.find(u"Palette");
-    return option ? static_cast<const VT_Palette_Data*>(option->value().as_pointer()) : nullptr;
+    return option ? option->value().as_counted<VT_Palette_Data>() : nullptr;
 }
 
 std::uint8_t nearest_index(const VT_Palette_Data* palette, VT_RGB32 color) {

@@ -39,7 +39,7 @@ public:
 
     VT_Shared_Image image;  // the raster; empty when unconfigured
     VT_Counted_Pointer<VT_Contour_Data> contour_data;  // the contours last rasterised
-    std::int32_t contour_key = 0;  // serial of contour_data
+    std::int64_t contour_key = 0;  // serial of contour_data
     VT_Counted_Pointer<VT_Counted> reserved;
     Frame_Buffer_Mask* next = nullptr;
     Frame_Buffer_Mask* prev = nullptr;

@@ -46,7 +46,10 @@ VEXA_API void VX_Note_Unavailable_Storage() noexcept;
 
 // Process-wide state of the library.
 struct VT_Global_Data {
-    std::atomic<std::int32_t> object_counter{0};  // serial of the last counted object made
+    // Serial of the last counted object made. 64 bits, so serials never
+    // wrap: a process making a billion counted objects a second would take
+    // centuries to exhaust them, and no two objects ever share a serial.
+    std::atomic<std::int64_t> object_counter{0};
 };
 extern VEXA_API VT_Global_Data VEXA;
 
@@ -69,7 +72,7 @@ public:
     }
 
     mutable std::atomic<std::int32_t> reference_count{0};
-    std::int32_t serial;
+    std::int64_t serial;  // unique in the process, ascending in construction order
 };
 
 // One counted reference: a single pointer, empty when null.

@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstdint>
 #include <deque>
+#include <typeinfo>
 
 #include "vexa/export.h"
 #include "vexa/object.h"
@@ -33,6 +34,11 @@ public:
 
 // A counted handle on an option's value. An empty handle, or one whose value
 // could not be stored for lack of memory, reads as 0, false and null.
+//
+// A value read as a pointer is null unless it was made from one: an integer
+// or a boolean never reads as the bits of a pointer. Code that dereferences
+// what an option points at reads it with as_counted<T>(), which checks the
+// type of the object itself: anyone may set any value in an option table.
 class VEXA_API VT_Option_Value {
 public:
     VT_Option_Value() noexcept = default;
@@ -47,13 +53,27 @@ public:
     VT_Option_Kind kind() const noexcept;
     std::int32_t as_int() const noexcept;  // the first 32-bit field
     bool as_bool() const noexcept;  // the first byte, non-zero is true
-    void* as_pointer() const noexcept;
+    void* as_pointer() const noexcept;  // null unless the value is a pointer
+    // The counted object the value was made from when it is exactly a T (not
+    // a class derived from T), else null: also for a pointer given without
+    // its type (the void* constructor), for a value whose pointer no longer
+    // names the object it holds, and for values of other kinds.
+    template <class T>
+    requires std::derived_from<T, VT_Counted> T* as_counted() const noexcept;
     const VT_Option_Value_Data* data() const noexcept { return data_.get(); }
 
 private:
     VT_Option_Value(void* pointer, const VT_Counted* held) noexcept;
     VT_Counted_Pointer<VT_Option_Value_Data> data_;
 };
+
+template <class T>
+requires std::derived_from<T, VT_Counted> T* VT_Option_Value::as_counted() const noexcept {
+    const VT_Counted* held = data_ ? data_->held.get() : nullptr;
+    if (!held || data_->kind != VT_Option_Kind::Pointer || typeid(*held) != typeid(T)) return nullptr;
+    auto* object = static_cast<T*>(const_cast<VT_Counted*>(held));
+    return static_cast<void*>(object) == as_pointer() ? object : nullptr;
+}
 
 class VEXA_API VT_Option {
 public:

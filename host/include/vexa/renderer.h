@@ -98,4 +98,11 @@ public:
 
 // The entry of a renderer module: makes the module's renderer on top of the
 // renderer that `from` designates, or returns null.
+//
+// - `from` itself null: no renderer is made; the entry returns null.
+// - `*from` null: the renderer is the bottom of a chain. It has no next
+//   renderer to hand images to, so its DCI image actions draw nothing.
+// - A renderer whose next renderer's DCI image slot is empty (a renderer
+//   built from null, say) draws nothing through that slot either, unless it
+//   writes into a colour buffer the next renderer publishes.
 using VX_Renderer_Function = VT_Renderer_Data* (*)(VT_Renderer_Data** from);
