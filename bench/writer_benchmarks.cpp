@@ -9,6 +9,8 @@
 #include "timing.h"
 
 namespace tarnwick_bench {
+
+using tarnwick::CTarnwick;
 namespace {
 
 using Member_Call = void (*)(CTarnwick&, const Image_Job&);

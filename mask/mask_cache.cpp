@@ -1,5 +1,7 @@
 #include "mask/mask_cache.h"
 
+namespace tarnwick {
+
 Mask_Cache_Data::Mask_Cache_Data() noexcept = default;
 
 Mask_Cache_Data::~Mask_Cache_Data() { clear(); }
@@ -77,3 +79,5 @@ void Mask_Cache_Data::clear() {
     tail = nullptr;
     mask_count = 0;
 }
+
+}  // namespace tarnwick

@@ -6,6 +6,8 @@
 #include "vexa/frame_buffer_mask.h"
 #include "vexa/object.h"
 
+namespace tarnwick {
+
 // The clip masks a renderer has built, most recently used first, keyed by the
 // serial of their contour data. Several renderers may share one cache.
 class Mask_Cache_Data final : public VT_Counted {
@@ -33,3 +35,5 @@ public:
     std::int32_t mask_count = 0;
     std::int32_t capacity = 4;
 };
+
+}  // namespace tarnwick

@@ -1,6 +1,7 @@
 #include "module/renderer.h"
 #include "raster/image_handlers.h"
 
+namespace tarnwick {
 namespace {
 
 bool current_bool(const VT_Option* option) { return option->value().as_bool(); }
@@ -86,3 +87,5 @@ int CTarnwick::establish() {
     }
     return 0;
 }
+
+}  // namespace tarnwick

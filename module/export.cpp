@@ -5,7 +5,7 @@
 // nothing; should construction itself throw, the storage goes back to that
 // allocator.
 extern "C" __attribute__((visibility("default"))) VT_Renderer_Data* VX_Renderer(VT_Renderer_Data** from) {
-    CTarnwick* renderer = new CTarnwick(from);
+    auto* renderer = new tarnwick::CTarnwick(from);
     // Option values are allocated too, and one that could not be reads as
     // 0: a renderer without its "Magic Color" default of 245 is not made.
     if (renderer && (renderer->option_set.magic_color_option->value().empty() ||

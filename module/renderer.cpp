@@ -1,5 +1,7 @@
 #include "module/renderer.h"
 
+namespace tarnwick {
+
 CTarnwick::CTarnwick(VT_Renderer_Data** from) : VT_Renderer_Data(*from) {
     // Both tables hold the five options before anything else happens.
     option_set.register_options(options);
@@ -43,3 +45,5 @@ VT_Option_Value CTarnwick::find_driver_option(const VT_String& name) const {
     const VT_Option* option = driver_data->options.find(name);
     return option ? option->value() : VT_Option_Value();
 }
+
+}  // namespace tarnwick

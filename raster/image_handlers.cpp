@@ -1,7 +1,9 @@
 #include "raster/image_handlers.h"
 
 #include "module/renderer.h"
+#include "raster/next_renderer_calls.h"
 
+namespace tarnwick {
 namespace {
 
 // The handlers are installed by a CTarnwick for itself, so the slot's
@@ -27,9 +29,7 @@ void Draw_DCI_Index8_To_Next(const VT_Renderer_Data* renderer, const VT_Renditio
     } else if (magic_transparent) {
         self.forward_index8_runs(rendition, start, end, row_step, pixels);
     } else {
-        const Action_Slot& slot = self.next_renderer->actions[VT_Action::Draw_DCI_Index8_Image];
-        vt_slot_function<VT_Action::Draw_DCI_Index8_Image>(slot)(slot.renderer, rendition, start, end, row_step,
-                                                                 pixels);
+        call_next(self, rendition, start, end, row_step, pixels);
     }
 }
 
@@ -66,3 +66,5 @@ void Draw_DCI_RGB32_To_Buffer(const VT_Renderer_Data* renderer, const VT_Renditi
         self.write_rgb32_highlighted(rendition, start, end, row_step, pixels, start);
     }
 }
+
+}  // namespace tarnwick

@@ -246,6 +246,23 @@ template <class Wide, class Narrow> struct Index8_Rows {
         }
     }
 
+    // Every Index8 row loop by its flags, with the argument order of
+    // scalar::Index8_Rows.
+    template <bool Masked, bool Highlighted>
+    static void rows(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
+                     std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette,
+                     const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
+        if constexpr (Masked && Highlighted) {
+            row_masked_highlighted(src, dst, count, magic, row_word, column_phase, palette, mask_byte, mask_bit);
+        } else if constexpr (Masked) {
+            row_masked(src, dst, count, magic, mask_byte, mask_bit);
+        } else if constexpr (Highlighted) {
+            row_highlighted(src, dst, count, magic, row_word, column_phase, palette);
+        } else {
+            row(src, dst, count, magic);
+        }
+    }
+
     // A copy, then the pattern pixels: cheaper than mapping in the vectors,
     // as nothing is selected.
     static void row_substitute(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::uint32_t row_word,

@@ -12,6 +12,9 @@
 #include "module/renderer.h"
 #include "support/recording_renderer.h"
 
+using tarnwick::CTarnwick;
+using tarnwick::Mask_Cache_Data;
+
 namespace {
 
 constexpr std::int32_t Window_Width = 24;

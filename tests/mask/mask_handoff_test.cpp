@@ -3,6 +3,8 @@
 #include "support/writer_reference.h"
 
 namespace tarnwick_test {
+
+using tarnwick::Mask_Cache_Data;
 namespace {
 
 struct Handoff_Case {

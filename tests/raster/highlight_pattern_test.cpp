@@ -8,6 +8,13 @@
 #include "raster/highlight_pattern.h"
 #include "raster/visible_part.h"
 
+using tarnwick::forwarder_column_phase;
+using tarnwick::Highlight_Pattern;
+using tarnwick::is_pattern_pixel;
+using tarnwick::pattern_row_phase;
+using tarnwick::pattern_row_word;
+using tarnwick::writer_column_phase;
+
 namespace {
 
 TEST(Highlight_Pattern, RowWords) {

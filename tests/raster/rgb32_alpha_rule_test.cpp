@@ -4,6 +4,8 @@
 #include "support/writer_reference.h"
 
 namespace tarnwick_test {
+
+using tarnwick::blend_rgb32_pixel;
 namespace {
 
 struct Alpha_Case {
