@@ -40,8 +40,12 @@ struct Mask_Bit_Cursor {
 };
 
 // Bit 0 of the mask row of device row y.
-Mask_Bit_Cursor row_cursor(const Frame_Buffer_Mask& mask, std::int32_t y) noexcept;
+inline Mask_Bit_Cursor row_cursor(const Frame_Buffer_Mask& mask, std::int32_t y) noexcept {
+    return Mask_Bit_Cursor(mask.image->rows[y]);
+}
 // The signed distance in bits from a mask row to the row below it.
-std::int64_t row_bits(const Frame_Buffer_Mask& mask) noexcept;
+inline std::int64_t row_bits(const Frame_Buffer_Mask& mask) noexcept {
+    return static_cast<std::int64_t>(mask.image->row_bytes) * 8;
+}
 
 }  // namespace tarnwick

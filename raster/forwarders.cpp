@@ -8,7 +8,7 @@
 #include "raster/next_renderer_calls.h"
 #include "raster/pixel_loops.h"
 #include "raster/runs.h"
-#include "raster/visible_part.h"
+#include "raster/image_rows.h"
 
 namespace tarnwick {
 namespace {

@@ -9,7 +9,6 @@
 #include "raster/highlight_pattern.h"
 #include "raster/image_rows.h"
 #include "raster/pixel_loops.h"
-#include "raster/visible_part.h"
 
 // The one walk of the eight colour-buffer writers. Each writer member is a
 // call of write_unmasked or write_masked with its pixel kind and whether it
@@ -45,8 +44,8 @@ template <bool Highlighted, class Pixel> void write_visible(const CTarnwick& sel
     rows.pixel_count = static_cast<std::size_t>(part.pixel_count);
     if constexpr (Highlighted) {
         rows.pattern_rows = Highlight_Pattern.data();
-        rows.row_phase = pattern_row_phase(std::int64_t{pattern_origin->y} - part.first_row);
-        rows.column_phase = writer_column_phase(std::int64_t{pattern_origin->x} + part.first_pixel);
+        rows.row_phase = row_phase_at(*pattern_origin, part.first_row);
+        rows.column_phase = column_phase_at(pattern_origin->x, part.first_pixel);
     }
     if (mask) {
         // The first row's mask row is found through the raster's rows, every
