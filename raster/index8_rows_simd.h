@@ -123,7 +123,9 @@ template <class Wide, class Narrow> struct Index8_Rows {
     // vector. Where they have none, those palette values are put in after
     // the store: clipped pixels one by one in each block, pattern pixels in
     // a pass over the row. The two marks of a pattern row take a cheaper
-    // path in unmasked blocks of 32 (Pattern_Pair).
+    // path in unmasked blocks of 32 (Pattern_Pair). Masked highlighted blocks
+    // are looked up whole even without a set mask bit: a cheaper path for
+    // those mispredicts on clipped runs and costs more than it saves.
     template <bool Masked, bool Highlighted>
     static void rows(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
                      std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette,

@@ -12,9 +12,10 @@ namespace tarnwick {
 // The loops that every writer and forwarder is built on: the image loops,
 // which walk the rows of a writer's visible part, and the loops over one row
 // of pixels. The writers clip and the forwarders walk their own rows; the
-// row loops only run along one row. Each row loop reads exactly src[0 .. count), dst[0 .. count) and the mask
-// bytes that hold bits mask_bit .. mask_bit + count - 1 from mask_byte, and
-// writes nothing but dst[0 .. count).
+// row loops only run along one row. Each row loop reads exactly
+// src[0 .. count), dst[0 .. count) and the mask bytes that hold bits
+// mask_bit .. mask_bit + count - 1 from mask_byte, and writes nothing but
+// dst[0 .. count).
 //
 // column_phase is the pattern column phase of pixel 0; it goes up by one per
 // pixel, 31 wrapping to 0. A pixel is a pattern pixel when row_word has the
