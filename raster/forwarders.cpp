@@ -4,40 +4,54 @@
 #include "module/renderer.h"
 #include "raster/forwarding.h"
 #include "raster/highlight_pattern.h"
+#include "raster/image_rows.h"
 #include "raster/image_walk.h"
 #include "raster/next_renderer_calls.h"
 #include "raster/pixel_loops.h"
 #include "raster/runs.h"
-#include "raster/image_rows.h"
 
 namespace tarnwick {
 namespace {
 
 // The run scanning and scratch-row substitution of either pixel kind, from
-// the selected level.
+// the selected level; the loops are copied out of its table, as the scans
+// are called once per run.
 struct Run_Loops {
-    const Pixel_Loops& loops;
-    std::int32_t magic;
-    const std::uint8_t* palette;
+    explicit Run_Loops(const Pixel_Loops& loops, std::int32_t magic_index, const std::uint8_t* highlight_palette)
+        : index8_find_drawable(loops.index8_find_drawable),
+          index8_find_transparent(loops.index8_find_transparent),
+          rgb32_find_drawable(loops.rgb32_find_drawable),
+          rgb32_find_transparent(loops.rgb32_find_transparent),
+          index8_row_substitute(loops.index8_row_substitute),
+          rgb32_row_substitute(loops.rgb32_row_substitute),
+          magic(magic_index),
+          palette(highlight_palette) {}
 
     std::size_t find_drawable(const std::uint8_t* src, std::size_t n) const {
-        return loops.index8_find_drawable(src, n, magic);
+        return index8_find_drawable(src, n, magic);
     }
     std::size_t find_transparent(const std::uint8_t* src, std::size_t n) const {
-        return loops.index8_find_transparent(src, n, magic);
+        return index8_find_transparent(src, n, magic);
     }
-    std::size_t find_drawable(const VT_RGB32* src, std::size_t n) const { return loops.rgb32_find_drawable(src, n); }
-    std::size_t find_transparent(const VT_RGB32* src, std::size_t n) const {
-        return loops.rgb32_find_transparent(src, n);
-    }
+    std::size_t find_drawable(const VT_RGB32* src, std::size_t n) const { return rgb32_find_drawable(src, n); }
+    std::size_t find_transparent(const VT_RGB32* src, std::size_t n) const { return rgb32_find_transparent(src, n); }
     void substitute(const std::uint8_t* src, std::uint8_t* dst, std::size_t n, std::uint32_t row_word,
                     std::uint32_t column_phase) const {
-        loops.index8_row_substitute(src, dst, n, row_word, column_phase, palette);
+        index8_row_substitute(src, dst, n, row_word, column_phase, palette);
     }
     void substitute(const VT_RGB32* src, VT_RGB32* dst, std::size_t n, std::uint32_t row_word,
                     std::uint32_t column_phase) const {
-        loops.rgb32_row_substitute(src, dst, n, row_word, column_phase);
+        rgb32_row_substitute(src, dst, n, row_word, column_phase);
     }
+
+    decltype(Pixel_Loops::index8_find_drawable) index8_find_drawable;
+    decltype(Pixel_Loops::index8_find_transparent) index8_find_transparent;
+    decltype(Pixel_Loops::rgb32_find_drawable) rgb32_find_drawable;
+    decltype(Pixel_Loops::rgb32_find_transparent) rgb32_find_transparent;
+    decltype(Pixel_Loops::index8_row_substitute) index8_row_substitute;
+    decltype(Pixel_Loops::rgb32_row_substitute) rgb32_row_substitute;
+    std::int32_t magic;
+    const std::uint8_t* palette;
 };
 
 // The one walk of the four forwarders: every row of the image cut into
@@ -55,7 +69,7 @@ template <bool Highlighted, class Pixel> void forward_runs(const CTarnwick& self
     constexpr std::size_t longest_run =
         Highlighted ? scratch_row_pixels : std::numeric_limits<std::int32_t>::max() / sizeof(Pixel);
     const std::int64_t segment_width = Highlighted ? scratch_row_pixels : width;
-    const Run_Loops loops{pixel_loops(), self.magic_color, self.highlight_palette};
+    const Run_Loops loops(pixel_loops(), self.magic_color, self.highlight_palette);
     Image_Rows<Pixel> rows;
     rows.src = pixels;
     rows.src_step = row_step;

@@ -188,6 +188,11 @@ template <class Wide, class Narrow> struct Index8_Rows {
             };
             covered = Pattern_Pair<Wide>::fits(row_word) ? cover_row_by_phase<Wide, Narrow, 1>(count, dst, pair)
                                                          : cover_row_by_phase<Wide, Narrow, 1>(count, dst, make);
+        } else if constexpr (!Masked && !Highlighted) {
+            // Nothing depends on the place in the pattern: each block makes
+            // its kernel, and a row of 32 (a sprite's) is one block.
+            covered =
+                cover_row<Wide, Narrow, 1>(count, dst, [&]<class B>(B block, std::size_t i) { make(block, i)(i); });
         } else {
             covered = cover_row_by_phase<Wide, Narrow, 1>(count, dst, make);
         }
