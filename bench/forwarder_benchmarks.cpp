@@ -18,6 +18,8 @@
 #include "timing.h"
 
 namespace tarnwick_bench {
+
+using tarnwick::CTarnwick;
 namespace {
 
 using Member_Call = void (*)(CTarnwick&, const Image_Job&);
@@ -121,9 +123,9 @@ void time_next_calls(benchmark::State& state, Pixel_Kind kind) {
             const VT_DCI_Point start{i & 1023, 7};
             const VT_DCI_Point end{start.x + 31, 7};
             if (kind == Pixel_Kind::index8) {
-                tarnwick::call_next_index8(self, &rendition, &start, &end, 32, index8_pixels);
+                tarnwick::call_next(self, &rendition, &start, &end, 32, index8_pixels);
             } else {
-                tarnwick::call_next_rgb32(self, &rendition, &start, &end, 128, rgb32_pixels);
+                tarnwick::call_next(self, &rendition, &start, &end, 128, rgb32_pixels);
             }
         }
     });

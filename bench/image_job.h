@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "raster/visible_part.h"
+#include "raster/image_rows.h"
 #include "test_images.h"
 #include "vexa/vexa.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace tarnwick_bench {
+
 namespace {
 
 void ignore_index8(const VT_Renderer_Data*, const VT_Rendition*, const VT_DCI_Point*, const VT_DCI_Point*, std::int32_t,

@@ -13,6 +13,8 @@
 // use and kept for the whole run.
 namespace tarnwick_bench {
 
+using tarnwick::CTarnwick;
+
 // The bottom of a chain that does nothing with the images it is given: the
 // next renderer of the forwarders, so that only their own work is timed.
 class Null_Renderer final : public VT_Renderer_Data {

@@ -1,5 +1,7 @@
 #include "mask/mask_cache.h"
 
+namespace tarnwick {
+
 bool mask_matches(const Frame_Buffer_Mask& mask, std::int64_t contours, std::int32_t width, std::int32_t height,
                   std::int32_t x, std::int32_t y) noexcept {
     // establish_configuration makes a raster of no pixels for a negative size.
@@ -85,3 +87,5 @@ void Mask_Cache_Data::clear() {
     tail = nullptr;
     mask_count = 0;
 }
+
+}  // namespace tarnwick

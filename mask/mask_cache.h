@@ -8,6 +8,8 @@
 #include "vexa/frame_buffer_mask.h"
 #include "vexa/object.h"
 
+namespace tarnwick {
+
 // Whether `mask` is the clip mask of the contour data with serial `contours`
 // for a window of width x height at (x, y). The size is part of the key, so
 // renderers of different window sizes that share a cache each get a mask of
@@ -51,3 +53,5 @@ public:
     // no thread when none is.
     std::atomic<std::thread::id> user{};
 };
+
+}  // namespace tarnwick

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <thread>
 
+namespace tarnwick {
+
 #ifndef NDEBUG
 
 Mask_Cache_User::Mask_Cache_User(Mask_Cache_Data* cache) noexcept {
@@ -26,3 +28,5 @@ Mask_Cache_User::~Mask_Cache_User() {
 }
 
 #endif
+
+}  // namespace tarnwick

@@ -2,6 +2,8 @@
 
 #include "mask/mask_cache.h"
 
+namespace tarnwick {
+
 // Marks the calling thread as the user of a mask cache for the object's
 // life. A cache belongs to one drawing thread at a time; in debug builds a
 // second thread that starts using it while the first still is aborts with
@@ -24,3 +26,5 @@ private:
     Mask_Cache_Data* cache_ = nullptr;  // null when this object took nothing
 #endif
 };
+
+}  // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "module/renderer.h"
 
+namespace tarnwick {
+
 bool CTarnwick::select_mask(const VT_Contour_Set& clip_contours) {
     const VT_Contour_Data* contours = clip_contours.data();
     // Without the cache "Use Mask" asked for, a clipped image goes to the
@@ -11,3 +13,5 @@ bool CTarnwick::select_mask(const VT_Contour_Set& clip_contours) {
     if (head && mask_matches(*head, contours->serial, window_width, window_height, 0, 0)) return true;
     return mask_cache->fetch_mask(clip_contours, window_width, window_height, 0, 0);
 }
+
+}  // namespace tarnwick

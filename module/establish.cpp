@@ -3,6 +3,7 @@
 #include "module/renderer.h"
 #include "raster/image_handlers.h"
 
+namespace tarnwick {
 namespace {
 
 bool current_bool(const VT_Option* option) { return option->value().as_bool(); }
@@ -98,3 +99,5 @@ int CTarnwick::establish() {
     }
     return 0;
 }
+
+}  // namespace tarnwick

@@ -7,7 +7,7 @@
 // renderer to make; a null renderer below makes one at the bottom of a chain.
 extern "C" __attribute__((visibility("default"))) VT_Renderer_Data* VX_Renderer(VT_Renderer_Data** from) {
     if (!from) return nullptr;
-    CTarnwick* renderer = new CTarnwick(from);
+    auto* renderer = new tarnwick::CTarnwick(from);
     // Option values are allocated too, and one that could not be reads as
     // 0: a renderer without its "Magic Color" default of 245 is not made.
     if (renderer && (renderer->option_set.magic_color_option->value().empty() ||

@@ -2,6 +2,8 @@
 
 #include "mask/mask_cache.h"
 
+namespace tarnwick {
+
 void Option_Set::register_options(VT_Option_Table& table) {
     magic_color_option = table.add(VT_Option(u"Magic Color", VT_Option_Enum::Renderer, std::int32_t{245}));
     use_mask_option = table.add(VT_Option(u"Use Mask", VT_Option_Enum::Renderer, false));
@@ -15,3 +17,5 @@ void Option_Set::register_options(VT_Option_Table& table) {
 }
 
 void Option_Set::publish_mask_cache(Mask_Cache_Data* cache) { mask_cache_option->set(VT_Option_Value(cache)); }
+
+}  // namespace tarnwick

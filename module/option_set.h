@@ -2,6 +2,8 @@
 
 #include "vexa/option.h"
 
+namespace tarnwick {
+
 class Mask_Cache_Data;
 
 // Where the renderer's five options live in one option table. The options
@@ -19,3 +21,5 @@ struct Option_Set {
     // Sets `cache` (possibly null) as the value of "Mask Cache".
     void publish_mask_cache(Mask_Cache_Data* cache);
 };
+
+}  // namespace tarnwick

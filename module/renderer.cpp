@@ -3,6 +3,8 @@
 #include "module/thread_setting.h"
 #include "raster/row_bands.h"
 
+namespace tarnwick {
+
 CTarnwick::CTarnwick(VT_Renderer_Data** from) : VT_Renderer_Data(*from) {
     // Both tables hold the five options before anything else happens.
     option_set.register_options(options);
@@ -50,15 +52,17 @@ VT_Option_Value CTarnwick::find_driver_option(const VT_String& name) const {
     return option ? option->value() : VT_Option_Value();
 }
 
-tarnwick::Worker_Pool* CTarnwick::band_workers() noexcept {
+Worker_Pool* CTarnwick::band_workers() noexcept {
     const int workers = band_threads - 1;
     if (workers < 1) return nullptr;
     if (!worker_pool || worker_pool->workers() != workers) {
         worker_pool.reset();
-        worker_pool = tarnwick::Worker_Pool::create(workers);
+        worker_pool = Worker_Pool::create(workers);
         // Fewer threads started than asked for: draw with those from now on
         // rather than try again at every image. None: draw alone.
         band_threads = worker_pool ? worker_pool->workers() + 1 : 1;
     }
     return worker_pool.get();
 }
+
+}  // namespace tarnwick

@@ -8,14 +8,22 @@
 #include "module/worker_pool.h"
 #include "vexa/vexa.h"
 
+namespace tarnwick {
+
 // The module's renderer. It writes Index8 and RGB32 images in integer device
 // coordinates into the colour buffer of the renderer below it, or forwards
 // them as runs of visible pixels, applying the magic colour, the alpha rule,
 // the highlight pattern and clip masks.
 //
-// Its members are defined across module/ (construction, options, establish),
-// raster/ (highlight palette, writers, forwarders) and mask/ (mask selection
-// and the masked writers).
+// Its members are defined in three folders, which share this header:
+//   module/  construction, the option accessors, the band workers and
+//            establish (renderer.cpp, establish.cpp)
+//   raster/  the highlight palette (highlight_palette.cpp), the unmasked
+//            writers (buffer_writers.cpp) and the forwarders (forwarders.cpp)
+//   mask/    select_mask (select_mask.cpp) and the masked writers
+//            (masked_writers.cpp)
+// Every writer runs the walk of raster/writer_walk.h, every forwarder that of
+// raster/forwarders.cpp.
 class CTarnwick final : public VT_Renderer_Data {
 public:
     explicit CTarnwick(VT_Renderer_Data** from);
@@ -69,9 +77,9 @@ public:
     // The workers that draw the bands of large images (raster/row_bands.h),
     // made on first use with band_threads - 1 threads; null when none could
     // be started, and the renderer then draws every image alone.
-    tarnwick::Worker_Pool* band_workers() noexcept;
+    Worker_Pool* band_workers() noexcept;
 
-    // Forwarders (raster/): runs of visible pixels to next_renderer.
+    // Forwarders: runs of visible pixels to next_renderer.
     void forward_index8_runs(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
                              std::int32_t row_step, const std::uint8_t* pixels);
     void forward_index8_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
@@ -107,3 +115,5 @@ public:
     // renderer's own, so renderers never write shared storage.
     char build_report[96];
 };
+
+}  // namespace tarnwick

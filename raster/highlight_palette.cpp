@@ -3,8 +3,10 @@
 #include "module/renderer.h"
 #include "raster/pixel_loops.h"
 
+namespace tarnwick {
+
 std::uint8_t nearest_palette_index(VT_RGB32 color, VT_Palette palette) {
-    return tarnwick::pixel_loops().nearest_palette_index(palette->entries, color);
+    return pixel_loops().nearest_palette_index(color, palette->entries);
 }
 
 void CTarnwick::build_highlight_palette() {
@@ -27,3 +29,5 @@ void CTarnwick::build_highlight_palette() {
     }
     highlight_palette_ready = true;
 }
+
+}  // namespace tarnwick

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace tarnwick {
+
 // Two one-pixel diagonals repeating every 32 pixels: row r marks columns r
 // and 31 - r.
 inline constexpr std::array<std::uint32_t, 32> Highlight_Pattern = [] {
@@ -31,3 +33,5 @@ constexpr std::uint32_t forwarder_column_phase(std::int64_t x) noexcept {
 constexpr bool is_pattern_pixel(std::uint32_t row_word, std::uint32_t column_phase) noexcept {
     return (row_word & (1u << (column_phase & 31u))) != 0;
 }
+
+}  // namespace tarnwick

@@ -4,6 +4,7 @@
 #include "module/renderer.h"
 #include "raster/next_renderer_calls.h"
 
+namespace tarnwick {
 namespace {
 
 // The handlers are installed by a CTarnwick for itself, so the slot's
@@ -30,7 +31,7 @@ void Draw_DCI_Index8_To_Next(const VT_Renderer_Data* renderer, const VT_Renditio
     } else if (magic_transparent) {
         self.forward_index8_runs(rendition, start, end, row_step, pixels);
     } else {
-        tarnwick::call_next_index8(self, rendition, start, end, row_step, pixels);
+        call_next(self, rendition, start, end, row_step, pixels);
     }
 }
 
@@ -70,3 +71,5 @@ void Draw_DCI_RGB32_To_Buffer(const VT_Renderer_Data* renderer, const VT_Renditi
         self.write_rgb32_highlighted(rendition, start, end, row_step, pixels, start);
     }
 }
+
+}  // namespace tarnwick

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "raster/row_blocks.h"
 #include "raster/scalar_pixel_loops.h"
@@ -107,39 +108,68 @@ template <class L, std::size_t N> struct Pattern_Lanes {
     typename L::V lanes[vectors];
 };
 
-template <class Wide, class Narrow> struct Index8_Rows {
-    static void row(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic) {
-        const Magic_Index m(magic);
-        const auto kernel = [&]<class B>(B, std::size_t i) {
-            using L = typename B::Lanes;
-            for (std::size_t j = i; j < i + B::pixels; j += L::bytes) {
-                const auto s = L::load(src + j);
-                L::store(dst + j, L::select(m.lanes<L>(s), L::load(dst + j), s));
-            }
-        };
-        if (!cover_row<Wide, Narrow, 1>(count, dst, kernel)) scalar::index8_row(src, dst, count, magic);
-    }
+// Stands in for the pattern lanes of a block where no vector looks them up.
+struct No_Pattern_Lanes {
+    explicit No_Pattern_Lanes(std::uint32_t) {}
+};
 
-    // Where the lanes have byte shuffles, each vector as its plain twin's
-    // with its pattern pixels put in place before the store: for the two
-    // marks of a pattern row by a Pattern_Pair, for other row words (and in
-    // vectors shorter than 32) by a lookup of the whole vector. Elsewhere
-    // the plain row and then a pass over the pattern pixels.
-    static void row_highlighted(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
-                                std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette) {
-        if constexpr (Wide::has_lookup) {
-            const Magic_Index m(magic);
-            const auto lookup = [&]<class B>(B, std::size_t start) {
-                using L = typename B::Lanes;
-                const std::uint32_t pattern = pattern_bits<B::pixels>(row_word, column_phase, start);
-                return [src, dst, palette, m, pattern](std::size_t i) {
-                    for (std::size_t j = 0; j < B::pixels; j += L::bytes) {
-                        const auto s = L::load(src + i + j);
-                        const auto mapped = L::select(L::byte_mask(pattern >> j), L::lookup256(s, palette), s);
-                        L::store(dst + i + j, L::select(m.lanes<L>(s), L::load(dst + i + j), mapped));
+template <class Wide, class Narrow> struct Index8_Rows {
+    // Every Index8 row loop by its flags, with the argument order of
+    // scalar::Index8_Rows; one kernel for all four. Each vector is loaded,
+    // selected and stored: magic pixels (and, masked without highlight,
+    // clipped ones) keep the destination, the others take the source or,
+    // where the lanes have byte shuffles and the pixel is a pattern pixel or
+    // clipped in highlighted drawing, its palette value looked up in the
+    // vector. Where they have none, those palette values are put in after
+    // the store: clipped pixels one by one in each block, pattern pixels in
+    // a pass over the row. The two marks of a pattern row take a cheaper
+    // path in unmasked blocks of 32 (Pattern_Pair). Masked highlighted blocks
+    // are looked up whole even without a set mask bit: a cheaper path for
+    // those mispredicts on clipped runs and costs more than it saves.
+    template <bool Masked, bool Highlighted>
+    static void rows(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
+                     std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette,
+                     const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
+        constexpr bool look_up = Highlighted && Wide::has_lookup;
+        const Magic_Index m(magic);
+        const auto make = [&]<class B>(B, std::size_t start) {
+            using L = typename B::Lanes;
+            using Pattern = std::conditional_t<look_up, Pattern_Lanes<L, B::pixels>, No_Pattern_Lanes>;
+            // With 32-byte vectors the blocks made for one place (32 pixels
+            // apart) all start on a mask byte or all off it, so this is
+            // tested once for them and their mask bytes load as they are.
+            // (With 16-byte vectors that measured slower than testing each
+            // block.)
+            [[maybe_unused]] const bool on_byte = Masked && Wide::bytes == 32 && (mask_bit + start) % 8 == 0;
+            // [=]: the unmasked loops leave the mask arguments uncaptured.
+            return [=, pattern = Pattern(look_up ? pattern_bits<B::pixels>(row_word, column_phase, start) : 0)](
+                       std::size_t i) {
+                std::uint32_t clipped = 0;
+                if constexpr (Masked) clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i, on_byte);
+                for (std::size_t k = 0; k < B::pixels / L::bytes; ++k) {
+                    const std::size_t j = k * L::bytes;
+                    const auto s = L::load(src + i + j);
+                    auto kept = m.lanes<L>(s);
+                    auto value = s;
+                    if constexpr (Masked && !Highlighted)
+                        kept = L::either(kept, L::byte_mask_msb(mask_from(clipped, j)));
+                    if constexpr (look_up) {
+                        auto mapped = pattern.lanes[k];
+                        if constexpr (Masked) mapped = L::either(mapped, L::byte_mask_msb(mask_from(clipped, j)));
+                        value = L::select(mapped, L::lookup256(s, palette), s);
                     }
-                };
+                    L::store(dst + i + j, L::select(kept, L::load(dst + i + j), value));
+                    if constexpr (Masked && Highlighted && !look_up) {
+                        for_each_bit(mask_from(clipped, j) & mask_order_low_bits<L::bytes>(),
+                                     [&](unsigned bit) { map_pixel(src, dst, i + j + (bit ^ 7u), magic, palette); });
+                    }
+                }
             };
+        };
+        bool covered;
+        if constexpr (look_up && !Masked) {
+            // Four loads and a 16-bit broadcast map a block of 32 where a
+            // lookup of each vector takes some forty instructions.
             const auto pair = [&]<class B>(B block, std::size_t start) {
                 using L = typename B::Lanes;
                 if constexpr (B::pixels == 32) {
@@ -153,97 +183,46 @@ template <class Wide, class Narrow> struct Index8_Rows {
                         }
                     };
                 } else {
-                    return lookup(block, start);
+                    return make(block, start);
                 }
             };
-            const bool covered = Pattern_Pair<Wide>::fits(row_word)
-                                     ? cover_row_by_phase<Wide, Narrow, 1>(count, dst, pair)
-                                     : cover_row_by_phase<Wide, Narrow, 1>(count, dst, lookup);
-            if (!covered) scalar::index8_row_highlighted(src, dst, count, magic, row_word, column_phase, palette);
+            covered = Pattern_Pair<Wide>::fits(row_word) ? cover_row_by_phase<Wide, Narrow, 1>(count, dst, pair)
+                                                         : cover_row_by_phase<Wide, Narrow, 1>(count, dst, make);
+        } else if constexpr (!Masked && !Highlighted) {
+            // Nothing depends on the place in the pattern: each block makes
+            // its kernel, and a row of 32 (a sprite's) is one block.
+            covered =
+                cover_row<Wide, Narrow, 1>(count, dst, [&]<class B>(B block, std::size_t i) { make(block, i)(i); });
         } else {
-            row(src, dst, count, magic);
+            covered = cover_row_by_phase<Wide, Narrow, 1>(count, dst, make);
+        }
+        if (!covered) {
+            scalar::Index8_Rows::rows<Masked, Highlighted>(src, dst, count, magic, row_word, column_phase, palette,
+                                                           mask_byte, mask_bit);
+        } else if constexpr (Highlighted && !look_up) {
             map_pattern_pixels(src, dst, count, magic, row_word, column_phase, palette);
         }
     }
 
-    static void row_masked(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
-                           const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
-        const Magic_Index m(magic);
-        const auto kernel = [&]<class B>(B, std::size_t i, bool on_byte) {
-            using L = typename B::Lanes;
-            const std::uint32_t clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i, on_byte);
-            for (std::size_t j = 0; j < B::pixels; j += L::bytes) {
-                const auto s = L::load(src + i + j);
-                const auto kept = L::either(m.lanes<L>(s), L::byte_mask_msb(mask_from(clipped, j)));
-                L::store(dst + i + j, L::select(kept, L::load(dst + i + j), s));
-            }
-        };
-        bool covered;
-        if constexpr (Wide::bytes == 32) {
-            // The middle blocks of a row start 32 pixels apart, so they are
-            // all on a mask byte or all off: their loop tests that once and
-            // loads their mask bytes straight into the vectors. (With 16-byte
-            // vectors that measured slower than testing each block.)
-            covered = cover_row_by_phase<Wide, Narrow, 1>(count, dst, [&]<class B>(B block, std::size_t start) {
-                return [&kernel, block, on_byte = (mask_bit + start) % 8 == 0](std::size_t i) {
-                    kernel(block, i, on_byte);
-                };
-            });
-        } else {
-            covered = cover_row<Wide, Narrow, 1>(count, dst,
-                                                 [&]<class B>(B block, std::size_t i) { kernel(block, i, false); });
-        }
-        if (!covered) scalar::index8_row_masked(src, dst, count, magic, mask_byte, mask_bit);
+    static void row(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic) {
+        rows<false, false>(src, dst, count, magic, 0, 0, nullptr, nullptr, 0);
     }
 
-    // Pixels under a set mask bit go through the palette, and so do pattern
-    // pixels: every vector is looked up whole where the lanes have byte
-    // shuffles, with its pattern lanes made once per place in the pattern (a
-    // cheaper path for blocks without set mask bits mispredicts on clipped
-    // runs and costs more than it saves); elsewhere masked pixels are mapped
-    // one at a time and pattern pixels in a pass of their own.
+    static void row_highlighted(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
+                                std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette) {
+        rows<false, true>(src, dst, count, magic, row_word, column_phase, palette, nullptr, 0);
+    }
+
+    static void row_masked(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
+                           const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
+        rows<true, false>(src, dst, count, magic, 0, 0, nullptr, mask_byte, mask_bit);
+    }
+
     static void row_masked_highlighted(const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
                                        std::int32_t magic, std::uint32_t row_word, std::uint32_t column_phase,
                                        const std::uint8_t* palette, const std::uint8_t* mask_byte,
                                        std::uint32_t mask_bit) {
-        const Magic_Index m(magic);
-        if constexpr (Wide::has_lookup) {
-            const auto make = [&]<class B>(B, std::size_t start) {
-                using L = typename B::Lanes;
-                return [=, pattern = Pattern_Lanes<L, B::pixels>(
-                               pattern_bits<B::pixels>(row_word, column_phase, start))](std::size_t i) {
-                    const std::uint32_t clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i);
-                    for (std::size_t k = 0; k < pattern.vectors; ++k) {
-                        const std::size_t j = k * L::bytes;
-                        const auto s = L::load(src + i + j);
-                        const auto mapped = L::either(L::byte_mask_msb(mask_from(clipped, j)), pattern.lanes[k]);
-                        const auto looked_up = L::select(mapped, L::lookup256(s, palette), s);
-                        L::store(dst + i + j, L::select(m.lanes<L>(s), L::load(dst + i + j), looked_up));
-                    }
-                };
-            };
-            if (!cover_row_by_phase<Wide, Narrow, 1>(count, dst, make)) {
-                scalar::index8_row_masked_highlighted(src, dst, count, magic, row_word, column_phase, palette,
-                                                      mask_byte, mask_bit);
-            }
-        } else {
-            const auto kernel = [&]<class B>(B, std::size_t i) {
-                using L = typename B::Lanes;
-                const std::uint32_t clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i);
-                for (std::size_t j = 0; j < B::pixels; j += L::bytes) {
-                    const auto s = L::load(src + i + j);
-                    L::store(dst + i + j, L::select(m.lanes<L>(s), L::load(dst + i + j), s));
-                    for_each_bit(mask_from(clipped, j) & mask_order_low_bits<L::bytes>(),
-                                 [&](unsigned bit) { map_pixel(src, dst, i + j + (bit ^ 7u), magic, palette); });
-                }
-            };
-            if (!cover_row<Wide, Narrow, 1>(count, dst, kernel)) {
-                scalar::index8_row_masked_highlighted(src, dst, count, magic, row_word, column_phase, palette,
-                                                      mask_byte, mask_bit);
-            } else {
-                map_pattern_pixels(src, dst, count, magic, row_word, column_phase, palette);
-            }
-        }
+        rows<true, true>(src, dst, count, magic, row_word, column_phase, palette, mask_byte, mask_bit);
     }
 
     // A copy, then the pattern pixels: cheaper than mapping in the vectors,

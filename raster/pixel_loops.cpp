@@ -6,10 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "raster/image_walk.h"
 #include "raster/scalar_pixel_loops.h"
 #include "raster/simd_pixel_loops.h"
 
 namespace tarnwick {
+namespace {
+
+using Scalar_Images = Image_Loops<scalar::Index8_Rows, scalar::Rgb32_Rows>;
+
+}  // namespace
 
 const Pixel_Loops scalar_pixel_loops = {
     scalar::index8_row,
@@ -27,6 +33,10 @@ const Pixel_Loops scalar_pixel_loops = {
     scalar::index8_row_substitute,
     scalar::rgb32_row_substitute,
     scalar::nearest_palette_index,
+    {{Scalar_Images::index8<false, false>, Scalar_Images::index8<false, true>},
+     {Scalar_Images::index8<true, false>, Scalar_Images::index8<true, true>}},
+    {{Scalar_Images::rgb32<false, false>, Scalar_Images::rgb32<false, true>},
+     {Scalar_Images::rgb32<true, false>, Scalar_Images::rgb32<true, true>}},
 };
 
 namespace {

@@ -4,15 +4,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "raster/image_rows.h"
 #include "vexa/color.h"
 
 namespace tarnwick {
 
-// The loops over one row of pixels that every writer and forwarder is built
-// on. The writers and forwarders walk the rows and clip; these only run along
-// one row. Each reads exactly src[0 .. count), dst[0 .. count) and the mask
-// bytes that hold bits mask_bit .. mask_bit + count - 1 from mask_byte, and
-// writes nothing but dst[0 .. count).
+// The loops that every writer and forwarder is built on: the image loops,
+// which walk the rows of a writer's visible part, and the loops over one row
+// of pixels. The writers clip and the forwarders walk their own rows; the
+// row loops only run along one row. Each row loop reads exactly
+// src[0 .. count), dst[0 .. count) and the mask bytes that hold bits
+// mask_bit .. mask_bit + count - 1 from mask_byte, and writes nothing but
+// dst[0 .. count).
 //
 // column_phase is the pattern column phase of pixel 0; it goes up by one per
 // pixel, 31 wrapping to 0. A pixel is a pattern pixel when row_word has the
@@ -68,7 +71,14 @@ struct Pixel_Loops {
 
     // The first entry, in index order, at the smallest squared distance over
     // the three colour bytes; alpha takes no part.
-    std::uint8_t (*nearest_palette_index)(const VT_Palette_Entry* entries, VT_RGB32 color);
+    std::uint8_t (*nearest_palette_index)(VT_RGB32 color, const VT_Palette_Entry* entries);
+
+    // Whole images: every row of `rows` into the colour buffer by the row
+    // loop of the same rule above, indexed [masked][highlighted] (RGB32
+    // [0][0] is rgb32_row_blend), so the row loop runs inside the level's
+    // code. One call covers any band of rows (Image_Rows::band).
+    void (*index8_image[2][2])(const Image_Rows<std::uint8_t>& rows);
+    void (*rgb32_image[2][2])(const Image_Rows<VT_RGB32>& rows);
 };
 
 enum class Instruction_Set : int { scalar = 0, sse2 = 1, sse41 = 2, avx2 = 3 };

@@ -1,5 +1,5 @@
+#include "mask/mask_bit_cursor.h"
 #include "raster/highlight_pattern.h"
-#include "raster/mask_bits.h"
 #include "raster/rgb32_blend.h"
 #include "raster/scalar_pixel_loops.h"
 
@@ -13,35 +13,48 @@ VT_RGB32 complemented(VT_RGB32 p) noexcept {
 
 }  // namespace
 
+// Plain drawing runs the alpha rule. The other variants leave alpha 0 and
+// pixels under a set mask bit alone and copy the rest whole, pattern pixels
+// with their colour bytes complemented.
+template <bool Masked, bool Highlighted> void Rgb32_Rows::rows(const VT_RGB32* src, VT_RGB32* dst, std::size_t count,
+                                                               std::uint32_t row_word, std::uint32_t column_phase,
+                                                               const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
+    const Mask_Bit_Cursor first(mask_byte, static_cast<std::int32_t>(mask_bit));
+    for (std::size_t i = 0; i < count; ++i) {
+        const VT_RGB32 p = src[i];
+        if constexpr (!Masked && !Highlighted) {
+            blend_rgb32_pixel(dst[i], p);
+        } else {
+            const bool clipped = Masked && first.advanced(static_cast<std::int64_t>(i)).is_set();
+            if (!clipped && p.a != 0)
+                dst[i] = Highlighted && is_pattern_pixel(row_word, column_phase) ? complemented(p) : p;
+            if constexpr (Highlighted) column_phase = (column_phase + 1) & 31u;
+        }
+    }
+}
+
+template Rgb32_Row_Loop Rgb32_Rows::rows<false, false>;
+template Rgb32_Row_Loop Rgb32_Rows::rows<false, true>;
+template Rgb32_Row_Loop Rgb32_Rows::rows<true, false>;
+template Rgb32_Row_Loop Rgb32_Rows::rows<true, true>;
+
 void rgb32_row_blend(const VT_RGB32* src, VT_RGB32* dst, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) blend_rgb32_pixel(dst[i], src[i]);
+    Rgb32_Rows::rows<false, false>(src, dst, count, 0, 0, nullptr, 0);
 }
 
 void rgb32_row_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
                            std::uint32_t column_phase) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const VT_RGB32 p = src[i];
-        if (p.a != 0) dst[i] = is_pattern_pixel(row_word, column_phase) ? complemented(p) : p;
-        column_phase = (column_phase + 1) & 31u;
-    }
+    Rgb32_Rows::rows<false, true>(src, dst, count, row_word, column_phase, nullptr, 0);
 }
 
 void rgb32_row_masked(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, const std::uint8_t* mask_byte,
                       std::uint32_t mask_bit) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (mask_bit_set(mask_byte, mask_bit, i)) continue;
-        if (src[i].a != 0) dst[i] = src[i];
-    }
+    Rgb32_Rows::rows<true, false>(src, dst, count, 0, 0, mask_byte, mask_bit);
 }
 
 void rgb32_row_masked_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
                                   std::uint32_t column_phase, const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const VT_RGB32 p = src[i];
-        if (!mask_bit_set(mask_byte, mask_bit, i) && p.a != 0)
-            dst[i] = is_pattern_pixel(row_word, column_phase) ? complemented(p) : p;
-        column_phase = (column_phase + 1) & 31u;
-    }
+    Rgb32_Rows::rows<true, true>(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
 }
 
 void rgb32_row_substitute(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,

@@ -155,31 +155,36 @@ template <class Wide, class Narrow> struct Rgb32_Rows {
                 });
             };
         };
-        if (!cover_row_by_phase<Wide, Narrow, 4>(count, dst, make)) {
-            if constexpr (Masked && Highlighted) {
-                scalar::rgb32_row_masked_highlighted(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
-            } else if constexpr (Masked) {
-                scalar::rgb32_row_masked(src, dst, count, mask_byte, mask_bit);
-            } else {
-                scalar::rgb32_row_highlighted(src, dst, count, row_word, column_phase);
-            }
+        if (!cover_row_by_phase<Wide, Narrow, 4>(count, dst, make))
+            scalar::Rgb32_Rows::rows<Masked, Highlighted>(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
+    }
+
+    // Every RGB32 row loop by its flags, with the argument order of
+    // scalar::Rgb32_Rows; plain drawing is the alpha rule of row_blend.
+    template <bool Masked, bool Highlighted> static void rows(const VT_RGB32* src, VT_RGB32* dst, std::size_t count,
+                                                              std::uint32_t row_word, std::uint32_t column_phase,
+                                                              const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
+        if constexpr (!Masked && !Highlighted) {
+            row_blend(src, dst, count);
+        } else {
+            select_rows<Masked, Highlighted>(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
         }
     }
 
     static void row_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
                                 std::uint32_t column_phase) {
-        select_rows<false, true>(src, dst, count, row_word, column_phase, nullptr, 0);
+        rows<false, true>(src, dst, count, row_word, column_phase, nullptr, 0);
     }
 
     static void row_masked(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, const std::uint8_t* mask_byte,
                            std::uint32_t mask_bit) {
-        select_rows<true, false>(src, dst, count, 0, 0, mask_byte, mask_bit);
+        rows<true, false>(src, dst, count, 0, 0, mask_byte, mask_bit);
     }
 
     static void row_masked_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
                                        std::uint32_t column_phase, const std::uint8_t* mask_byte,
                                        std::uint32_t mask_bit) {
-        select_rows<true, true>(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
+        rows<true, true>(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
     }
 
     static void row_substitute(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,

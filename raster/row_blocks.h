@@ -41,7 +41,9 @@ constexpr std::uint32_t mask_from(std::uint32_t bits, std::size_t j) noexcept {
 }
 
 // Mask bits position .. position + N - 1 of a mask row whose bits run from
-// the most significant bit of each byte, in mask order. Reads only the bytes
+// the most significant bit of each byte, in mask order: the vector form of
+// Mask_Bit_Cursor's addressing (mask/mask_bit_cursor.h), bit `position` being
+// the cursor at mask + position / 8, bit position % 8. Reads only the bytes
 // that hold those bits.
 template <std::size_t N> std::uint32_t mask_bits(const std::uint8_t* mask, std::size_t position) noexcept {
     const std::uint8_t* bytes = mask + (position >> 3);

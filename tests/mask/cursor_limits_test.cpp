@@ -9,6 +9,8 @@
 
 #include "mask/mask_bit_cursor.h"
 
+using tarnwick::Mask_Bit_Cursor;
+
 namespace {
 
 constexpr std::int64_t Min = std::numeric_limits<std::int32_t>::min();

@@ -9,6 +9,10 @@
 
 #include "mask/mask_bit_cursor.h"
 
+using tarnwick::Mask_Bit_Cursor;
+using tarnwick::row_bits;
+using tarnwick::row_cursor;
+
 namespace {
 
 // Floor division and its non-negative remainder, for the expected addresses.

@@ -13,6 +13,9 @@
 #include "support/recording_renderer.h"
 #include "support/winding_reference.h"
 
+using tarnwick::CTarnwick;
+using tarnwick::Mask_Cache_Data;
+
 namespace {
 
 constexpr std::int32_t Window_Width = 24;

@@ -6,6 +6,9 @@
 
 #include "mask/mask_cache_user.h"
 
+using tarnwick::Mask_Cache_Data;
+using tarnwick::Mask_Cache_User;
+
 namespace {
 
 #ifdef NDEBUG

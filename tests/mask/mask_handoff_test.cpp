@@ -3,6 +3,8 @@
 #include "white_box/writer_reference.h"
 
 namespace tarnwick_test {
+
+using tarnwick::Mask_Cache_Data;
 namespace {
 
 struct Handoff_Case {

@@ -11,6 +11,10 @@
 #include "module/renderer.h"
 #include "support/recording_renderer.h"
 
+using tarnwick::CTarnwick;
+using tarnwick::Mask_Cache_Data;
+using tarnwick::mask_matches;
+
 namespace {
 
 VT_Counted_Pointer<VT_Contour_Data> triangle(double shift) {

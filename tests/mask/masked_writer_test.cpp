@@ -3,6 +3,8 @@
 #include "white_box/writer_reference.h"
 
 namespace tarnwick_test {
+
+using tarnwick::Mask_Cache_Data;
 namespace {
 
 std::uint8_t palette_of(std::uint32_t v) { return test_palette_entry(static_cast<int>(v)); }

@@ -12,6 +12,8 @@
 #include "support/driver_setup.h"
 #include "support/recording_renderer.h"
 
+using tarnwick::CTarnwick;
+
 namespace {
 
 using tarnwick_test::Recording_Renderer;

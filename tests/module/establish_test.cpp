@@ -15,6 +15,13 @@
 #include "support/driver_setup.h"
 #include "support/recording_renderer.h"
 
+using tarnwick::CTarnwick;
+using tarnwick::Draw_DCI_Index8_To_Buffer;
+using tarnwick::Draw_DCI_Index8_To_Next;
+using tarnwick::Draw_DCI_RGB32_To_Buffer;
+using tarnwick::Draw_DCI_RGB32_To_Next;
+using tarnwick::Mask_Cache_Data;
+
 namespace {
 
 using tarnwick_test::Recording_Renderer;

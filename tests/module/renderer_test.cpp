@@ -13,6 +13,10 @@
 #include "module/renderer.h"
 #include "support/recording_renderer.h"
 
+using tarnwick::CTarnwick;
+using tarnwick::Mask_Cache_Data;
+using tarnwick::Option_Set;
+
 namespace {
 
 using tarnwick_test::Recording_Renderer;

@@ -14,6 +14,9 @@
 #include "support/recording_renderer.h"
 #include "support/reference_model.h"
 
+using tarnwick::CTarnwick;
+using tarnwick::has_no_transparent_pixel;
+
 namespace {
 
 using tarnwick_test::Expected_Call;

@@ -12,6 +12,9 @@
 #include "support/recording_renderer.h"
 #include "support/reference_model.h"
 
+using tarnwick::CTarnwick;
+using tarnwick::nearest_palette_index;
+
 namespace {
 
 VT_Palette make_palette(VT_RGB32 everywhere) {

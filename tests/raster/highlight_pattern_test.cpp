@@ -6,7 +6,14 @@
 #include <cstdint>
 
 #include "raster/highlight_pattern.h"
-#include "raster/visible_part.h"
+#include "raster/image_rows.h"
+
+using tarnwick::forwarder_column_phase;
+using tarnwick::Highlight_Pattern;
+using tarnwick::is_pattern_pixel;
+using tarnwick::pattern_row_phase;
+using tarnwick::pattern_row_word;
+using tarnwick::writer_column_phase;
 
 namespace {
 
@@ -72,7 +79,7 @@ TEST(HighlightPattern, LoopPhasesFollowTheOriginDownRowsAndAlongPixels) {
                                           std::int64_t{77}, std::int64_t{1} << 33}) {
             const std::int64_t y = std::int64_t{origin.y} - offset;
             const std::int64_t x = std::int64_t{origin.x} + offset;
-            EXPECT_EQ(tarnwick::row_word_at(origin, offset), Highlight_Pattern[mod32(y)]) << "row " << y;
+            EXPECT_EQ(tarnwick::row_phase_at(origin, offset), static_cast<std::uint32_t>(mod32(y))) << "row " << y;
             EXPECT_EQ(tarnwick::column_phase_at(origin.x, offset), static_cast<std::uint32_t>(mod32(x)))
                 << "column " << x;
             EXPECT_EQ(forwarder_column_phase(x), static_cast<std::uint32_t>(mod32(x - 1))) << "column " << x;

@@ -314,8 +314,8 @@ TEST_P(PixelLoopExactness, NearestPaletteIndexMatchesTheScalarLoop) {
         VT_RGB32 color{random.byte(), random.byte(), random.byte(), random.byte()};
         if (random.one_in(2)) color = entries[random.below(256)].color;
         const auto* table = reinterpret_cast<const VT_Palette_Entry*>(palette.row());
-        const std::uint8_t want = scalar_pixel_loops.nearest_palette_index(table, color);
-        const std::uint8_t got = level().nearest_palette_index(table, color);
+        const std::uint8_t want = scalar_pixel_loops.nearest_palette_index(color, table);
+        const std::uint8_t got = level().nearest_palette_index(color, table);
         if (want != got) {
             return ::testing::AssertionFailure()
                    << "nearest_palette_index gives " << int{got} << ", expected " << int{want} << " for colour "

@@ -5,6 +5,8 @@
 #include "white_box/writer_reference.h"
 
 namespace tarnwick_test {
+
+using tarnwick::blend_rgb32_pixel;
 namespace {
 
 struct Alpha_Case {

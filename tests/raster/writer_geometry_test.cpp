@@ -3,6 +3,8 @@
 #include "white_box/writer_reference.h"
 
 namespace tarnwick_test {
+
+using tarnwick::Mask_Cache_Data;
 namespace {
 
 std::uint32_t opaque(std::uint32_t v) { return v | 0xFF000000u; }

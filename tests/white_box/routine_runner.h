@@ -13,11 +13,15 @@
 #include "support/recording_renderer.h"
 #include "support/reference_model.h"
 
+namespace tarnwick {
 class CTarnwick;
+}
 
 // White-box: drives the renderer's writers and forwarders directly, so only
 // test programs that link tarnwick_core may use it.
 namespace tarnwick_test {
+
+using tarnwick::CTarnwick;
 
 enum class Routine {
     write_index8,

@@ -7,6 +7,9 @@
 
 namespace tarnwick_test {
 
+using tarnwick::CTarnwick;
+using tarnwick::Mask_Cache_Data;
+
 // Calls the CTarnwick writer that draws by `rule` on `pixels` (indices for
 // an Index8 rule, VT_RGB32 pixels for an RGB32 one); the highlighted writers
 // take `origin` as their pattern origin, the others ignore it.
