@@ -136,7 +136,7 @@ void time_next_calls(benchmark::State& state, Pixel_Kind kind) {
 void register_forwarder_benchmarks() {
     for (const Image_Size size : Image_Sizes) {
         for (const Forwarder& forwarder : forwarders()) {
-            for (const Layout layout : {Layout::long_runs, Layout::sprite_runs}) {
+            for (const Layout layout : {Layout::long_runs, Layout::sprite_runs, Layout::even_runs}) {
                 const auto time = [&forwarder, size, layout](benchmark::State& state, Level_Choice level) {
                     const Image_Job job = whole_image(forwarder.kind, size, layout);
                     state.counters["runs"] = static_cast<double>(recorded_runs(forwarder, size, layout, job).size());

@@ -41,6 +41,7 @@ public:
         std::uint32_t independent_tenths;
         std::uint32_t drawn_mean;  // 0: pixels drawn independently
         std::uint32_t transparent_mean;
+        bool exact = false;  // every run exactly its mean long
     };
 
     Transparency(Rule rule, std::uint64_t seed) noexcept : rule_(rule), random_(seed) {
@@ -53,7 +54,7 @@ public:
         while (left_ == 0) {
             transparent_ = !transparent_;
             const std::uint32_t mean = transparent_ ? rule_.transparent_mean : rule_.drawn_mean;
-            left_ = 1 + random_.below(2 * mean - 1);
+            left_ = rule_.exact ? mean : 1 + random_.below(2 * mean - 1);
         }
         --left_;
         return transparent_;
@@ -73,6 +74,7 @@ Transparency::Rule rule_of(Layout layout) noexcept {
     case Layout::opaque: return {0, 0, 0};
     case Layout::sprite_runs: return {0, 21, 9};
     case Layout::long_runs: return {0, 700, 300};
+    case Layout::even_runs: return {0, 21, 9, true};
     }
     return {0, 0, 0};
 }
@@ -117,6 +119,7 @@ const char* layout_name(Layout layout) noexcept {
     case Layout::opaque: return "opaque";
     case Layout::sprite_runs: return "sprite_runs";
     case Layout::long_runs: return "long_runs";
+    case Layout::even_runs: return "even_runs";
     }
     return "?";
 }

@@ -39,7 +39,11 @@ inline constexpr std::int32_t Magic = 245;
 //   sprite_runs  30 %, in runs along the rows as around and inside sprites:
 //                drawable runs of 21 pixels on average, transparent ones of 9
 //   long_runs    30 %, in runs of 700 and 300 pixels on average
-enum class Layout { scattered, mixed, opaque, sprite_runs, long_runs };
+//   even_runs    as sprite_runs, but every drawable run exactly 21 pixels
+//                and every transparent one 9, so that where a run ends is
+//                foreseeable: against sprite_runs it shows what the
+//                unforeseeable run ends cost a forwarder
+enum class Layout { scattered, mixed, opaque, sprite_runs, long_runs, even_runs };
 const char* layout_name(Layout layout) noexcept;
 
 // Rows of width pixels, top row first, row step width (or 4 * width) bytes.
