@@ -18,44 +18,44 @@ const std::vector<Writer>& writers() {
     const std::vector<Layout> index8_layouts{Layout::scattered, Layout::sprite_runs};
     static const std::vector<Writer> all{
         {"write_index8", Pixel_Kind::index8, index8_layouts,
-         [](CTarnwick& r, const Image_Job& j) {
+         [](tarnwick::CTarnwick& r, const Image_Job& j) {
              r.write_index8(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<U8>());
          }},
         {"write_index8_highlighted", Pixel_Kind::index8, index8_layouts,
-         [](CTarnwick& r, const Image_Job& j) {
+         [](tarnwick::CTarnwick& r, const Image_Job& j) {
              r.write_index8_highlighted(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<U8>(), &j.start);
          }},
         {"write_index8_masked", Pixel_Kind::index8, index8_layouts,
-         [](CTarnwick& r, const Image_Job& j) {
+         [](tarnwick::CTarnwick& r, const Image_Job& j) {
              r.write_index8_masked(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<U8>());
          }},
         {"write_index8_masked_highlighted", Pixel_Kind::index8, index8_layouts,
-         [](CTarnwick& r, const Image_Job& j) {
+         [](tarnwick::CTarnwick& r, const Image_Job& j) {
              r.write_index8_masked_highlighted(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<U8>(),
                                                &j.start);
          }},
         {"write_rgb32",
          Pixel_Kind::rgb32,
          {Layout::mixed, Layout::opaque},
-         [](CTarnwick& r, const Image_Job& j) {
+         [](tarnwick::CTarnwick& r, const Image_Job& j) {
              r.write_rgb32(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<P>());
          }},
         {"write_rgb32_highlighted",
          Pixel_Kind::rgb32,
          {Layout::mixed},
-         [](CTarnwick& r, const Image_Job& j) {
+         [](tarnwick::CTarnwick& r, const Image_Job& j) {
              r.write_rgb32_highlighted(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<P>(), &j.start);
          }},
         {"write_rgb32_masked",
          Pixel_Kind::rgb32,
          {Layout::mixed},
-         [](CTarnwick& r, const Image_Job& j) {
+         [](tarnwick::CTarnwick& r, const Image_Job& j) {
              r.write_rgb32_masked(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<P>());
          }},
         {"write_rgb32_masked_highlighted",
          Pixel_Kind::rgb32,
          {Layout::mixed},
-         [](CTarnwick& r, const Image_Job& j) {
+         [](tarnwick::CTarnwick& r, const Image_Job& j) {
              r.write_rgb32_masked_highlighted(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<P>(), &j.start);
          }},
     };
