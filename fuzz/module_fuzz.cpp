@@ -98,7 +98,6 @@ struct Expected_Mask {
     std::vector<std::vector<std::uint8_t>> rows;
 };
 
-
 // What the renderer is built on.
 enum class Chain { on_bottom, from_null, index8_slot_empty, rgb32_slot_empty, both_slots_empty };
 

@@ -1,9 +1,8 @@
 // Every writer and forwarder, at every instruction-set level, and every
 // writer also in bands on several threads, on random rectangles partly or
-// wholly outside the colour buffer and the mask, with buffers, sources and masks against inaccessible pages: a read or write
-// past them faults, and a stray write anywhere else shows in the
-// byte-for-byte comparison with the reference model (canary bytes and the
-// source and mask memory included).
+// wholly outside the colour buffer and the mask, with buffers, sources and masks against inaccessible pages: a read or
+// write past them faults, and a stray write anywhere else shows in the byte-for-byte comparison with the reference
+// model (canary bytes and the source and mask memory included).
 //
 // 102,000 cases in optimised builds, so that the forwarders too see more
 // than 100,000 (TARNWICK_CASES sets the number); TARNWICK_SEED=n reruns case
