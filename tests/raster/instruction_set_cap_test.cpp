@@ -13,24 +13,22 @@
 namespace tarnwick {
 namespace {
 
-constexpr Instruction_Set all_levels[] = {Instruction_Set::scalar, Instruction_Set::sse2, Instruction_Set::sse41,
-                                          Instruction_Set::avx2};
-
 TEST(Instruction_Set_Cap, ASettingNamesTheLevelItCapsAt) {
     EXPECT_EQ(instruction_set_cap("scalar"), Instruction_Set::scalar);
     EXPECT_EQ(instruction_set_cap("sse2"), Instruction_Set::sse2);
     EXPECT_EQ(instruction_set_cap("sse41"), Instruction_Set::sse41);
     EXPECT_EQ(instruction_set_cap("avx2"), Instruction_Set::avx2);
+    EXPECT_EQ(instruction_set_cap("neon"), Instruction_Set::neon);
 }
 
 TEST(Instruction_Set_Cap, NoSettingOrAnUnknownOneCapsNothing) {
-    for (const char* setting : {static_cast<const char*>(nullptr), "", "AVX2", "sse4.1", "avx512", "scalar "})
-        EXPECT_EQ(instruction_set_cap(setting), Instruction_Set::avx2) << (setting ? setting : "(none)");
+    for (const char* setting : {static_cast<const char*>(nullptr), "", "AVX2", "sse4.1", "avx512", "scalar ", "NEON"})
+        EXPECT_EQ(instruction_set_cap(setting), highest_instruction_set) << (setting ? setting : "(none)");
 }
 
 TEST(Instruction_Set_Cap, TheChoiceIsTheBestOfferedLevelUpToTheCap) {
     ASSERT_EQ(pixel_loops_for(Instruction_Set::scalar), &scalar_pixel_loops);
-    for (const Instruction_Set cap : all_levels) {
+    for (const Instruction_Set cap : all_instruction_sets) {
         const Instruction_Set chosen = best_instruction_set(cap);
         EXPECT_LE(static_cast<int>(chosen), static_cast<int>(cap));
         EXPECT_NE(pixel_loops_for(chosen), nullptr) << instruction_set_name(chosen);
@@ -38,6 +36,23 @@ TEST(Instruction_Set_Cap, TheChoiceIsTheBestOfferedLevelUpToTheCap) {
             EXPECT_EQ(pixel_loops_for(static_cast<Instruction_Set>(above)), nullptr)
                 << instruction_set_name(static_cast<Instruction_Set>(above)) << " is offered but not chosen";
     }
+}
+
+// The build holds the levels of its target architecture and no other: the
+// baseline level of the target is always offered, and every level is
+// offered only on its own architecture.
+TEST(Instruction_Set_Cap, TheTargetOffersItsBaselineLevelAndNoForeignOne) {
+#if defined(__x86_64__)
+    EXPECT_NE(pixel_loops_for(Instruction_Set::sse2), nullptr);
+    EXPECT_EQ(pixel_loops_for(Instruction_Set::neon), nullptr);
+#elif defined(__aarch64__)
+    EXPECT_NE(pixel_loops_for(Instruction_Set::neon), nullptr);
+    for (const Instruction_Set x86 : {Instruction_Set::sse2, Instruction_Set::sse41, Instruction_Set::avx2})
+        EXPECT_EQ(pixel_loops_for(x86), nullptr) << instruction_set_name(x86);
+#else
+    EXPECT_EQ(offered_instruction_sets(), std::vector<Instruction_Set>{Instruction_Set::scalar});
+#endif
+    EXPECT_EQ(selected_instruction_set(), best_instruction_set(instruction_set_cap(std::getenv("TARNWICK_ISA"))));
 }
 
 // Run only as a child of the test below, in a process of its own with
@@ -69,7 +84,7 @@ std::string run_child(const char* setting) {
 }
 
 TEST(Instruction_Set_Cap, TheEnvironmentVariableCapsTheLevelOfAProcess) {
-    for (const Instruction_Set cap : all_levels) {
+    for (const Instruction_Set cap : all_instruction_sets) {
         const std::string output = run_child(instruction_set_name(cap));
         const std::string expected =
             std::string("chosen level: ") + instruction_set_name(best_instruction_set(cap)) + "\n";

@@ -177,7 +177,8 @@ private:
 };
 
 INSTANTIATE_TEST_SUITE_P(Levels, Pixel_Loop_Exactness,
-                         ::testing::Values(Instruction_Set::sse2, Instruction_Set::sse41, Instruction_Set::avx2),
+                         ::testing::Values(Instruction_Set::sse2, Instruction_Set::sse41, Instruction_Set::avx2,
+                                           Instruction_Set::neon),
                          level_name);
 
 TEST_P(Pixel_Loop_Exactness, Index8WritersMatchTheScalarLoops) {
@@ -294,9 +295,7 @@ TEST_P(Pixel_Loop_Exactness, NearestPaletteIndexMatchesTheScalarLoop) {
 class Alpha_Rule : public ::testing::TestWithParam<Instruction_Set> {};
 
 INSTANTIATE_TEST_SUITE_P(Levels, Alpha_Rule,
-                         ::testing::Values(Instruction_Set::scalar, Instruction_Set::sse2, Instruction_Set::sse41,
-                                           Instruction_Set::avx2),
-                         level_name);
+                         ::testing::ValuesIn(all_instruction_sets), level_name);
 
 TEST_P(Alpha_Rule, EveryTripleBlendsByTheFormula) {
     const Pixel_Loops* loops = pixel_loops_for(GetParam());
