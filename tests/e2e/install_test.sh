@@ -5,6 +5,9 @@
 # renderer with it.
 #
 # usage: install_test.sh BUILD_DIR CONSUMER_SOURCE_DIR CXX_COMPILER [SANITIZERS]
+# In a cross build TARNWICK_TARGET_RUNNER names the program that runs the
+# target's programs (qemu-user); the target's dynamic loader then lists the
+# libraries in place of ldd, told to through qemu's QEMU_SET_ENV.
 set -euo pipefail
 
 build=$1
@@ -24,9 +27,14 @@ run() {
     exit 1
   fi
 }
+runner=()
+if [ -n "${TARNWICK_TARGET_RUNNER:-}" ]; then runner=("$TARNWICK_TARGET_RUNNER"); fi
+libraries_of() {
+  if ((${#runner[@]})); then QEMU_SET_ENV=LD_TRACE_LOADED_OBJECTS=1 "${runner[@]}" "$1"; else ldd "$1"; fi
+}
 uses_installed_library() {
-  ldd "$1" | grep -F "libvexa10.so.10 => $prefix/" >/dev/null || {
-    ldd "$1" >&2
+  libraries_of "$1" | grep -F "libvexa10.so.10 => $prefix/" >/dev/null || {
+    libraries_of "$1" >&2
     echo "$1 does not use the installed libvexa10" >&2
     exit 1
   }
@@ -39,7 +47,7 @@ run cmake -S "$consumer" -B "$work/cmake-build" -DCMAKE_BUILD_TYPE=Release -DCMA
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="${flags[*]}"
 run cmake --build "$work/cmake-build"
 uses_installed_library "$work/cmake-build/consumer"
-"$work/cmake-build/consumer"
+"${runner[@]}" "$work/cmake-build/consumer"
 
 # Through pkg-config, looking nowhere but the prefix.
 pc_file=$(find "$prefix" -name vexa10.pc -print -quit)
@@ -57,4 +65,4 @@ esac
 run "$cxx" "${flags[@]}" -o "$work/pc-consumer" "$consumer/consumer.cpp" "${pc_flags[@]}" \
   -DVEXA10_MODULE_DIR="\"$moduledir\"" -Wl,-rpath,"$(realpath "$libdir")"
 uses_installed_library "$work/pc-consumer"
-"$work/pc-consumer"
+"${runner[@]}" "$work/pc-consumer"

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "raster/pixel_loops.h"
+#include "support/run_program.h"
 
 namespace tarnwick {
 namespace {
@@ -52,7 +53,6 @@ TEST(Instruction_Set_Cap, TheTargetOffersItsBaselineLevelAndNoForeignOne) {
 #else
     EXPECT_EQ(offered_instruction_sets(), std::vector<Instruction_Set>{Instruction_Set::scalar});
 #endif
-    EXPECT_EQ(selected_instruction_set(), best_instruction_set(instruction_set_cap(std::getenv("TARNWICK_ISA"))));
 }
 
 // Run only as a child of the test below, in a process of its own with
@@ -70,7 +70,9 @@ std::string this_program() {
 }
 
 std::string run_child(const char* setting) {
-    const std::string command = std::string("TARNWICK_ISA=") + setting + " '" + this_program() +
+    const char* runner = tarnwick_test::target_runner();
+    const std::string command = std::string("TARNWICK_ISA=") + setting + " " +
+                                (runner ? std::string("'") + runner + "' " : std::string()) + "'" + this_program() +
                                 "' --gtest_also_run_disabled_tests"
                                 " --gtest_filter=Instruction_Set_Cap.DISABLED_ReportChoice 2>&1";
     std::FILE* child = popen(command.c_str(), "r");

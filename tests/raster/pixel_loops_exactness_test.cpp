@@ -294,8 +294,7 @@ TEST_P(Pixel_Loop_Exactness, NearestPaletteIndexMatchesTheScalarLoop) {
 // covers all 65536 pairs.
 class Alpha_Rule : public ::testing::TestWithParam<Instruction_Set> {};
 
-INSTANTIATE_TEST_SUITE_P(Levels, Alpha_Rule,
-                         ::testing::ValuesIn(all_instruction_sets), level_name);
+INSTANTIATE_TEST_SUITE_P(Levels, Alpha_Rule, ::testing::ValuesIn(all_instruction_sets), level_name);
 
 TEST_P(Alpha_Rule, EveryTripleBlendsByTheFormula) {
     const Pixel_Loops* loops = pixel_loops_for(GetParam());
