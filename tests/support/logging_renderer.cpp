@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "support/bottom_renderer.h"
+#include "support/little_endian.h"
 
 namespace tarnwick_test {
 namespace {
@@ -25,7 +26,7 @@ void log_call(Logging_Renderer& r, int slot, const VT_DCI_Point& start, const VT
         c.source_offset = static_cast<std::int64_t>(p - reinterpret_cast<std::uintptr_t>(r.source_pixels));
     if (slot == 97) {
         c.count = count;
-        std::memcpy(&c.packing, packing->bytes, 4);
+        c.packing = load_little_endian(packing->bytes, 4);
     }
     const Received_Size size = received_size(start, end);
     c.rows = static_cast<std::uint32_t>(size.rows);
