@@ -20,8 +20,8 @@ inline void index8_row_select(const std::uint8_t* src, std::uint8_t* dst, std::s
     for (std::size_t i = 0; i < count; ++i) dst[i] = src[i] != key ? src[i] : dst[i];
 }
 
-// index8_row_select built with -O3 alone (SSE2, the x86-64 baseline) and
-// with -O3 -mavx2.
+// index8_row_select built with -O3 alone (SSE2, the x86-64 baseline; on
+// aarch64 Advanced SIMD) and, on x86-64 only, with -O3 -mavx2.
 void autovec_index8_row_sse2(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic);
 void autovec_index8_row_avx2(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic);
 

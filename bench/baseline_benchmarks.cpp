@@ -37,7 +37,9 @@ void time_autovec(benchmark::State& state, Image_Size size, Layout layout, Index
 }  // namespace
 
 void register_baseline_benchmarks() {
+#if defined(__x86_64__)
     const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
     for (const Image_Size size : Image_Sizes) {
         add_benchmark("memcpy", "bytes1", size.name(), "memcpy", [size](benchmark::State& state) {
             time_row_copies(state, size, Pixel_Kind::index8, index8_image(size, Layout::scattered).data());
@@ -50,12 +52,14 @@ void register_baseline_benchmarks() {
                           [size, layout](benchmark::State& state) {
                               time_autovec(state, size, layout, autovec_index8_row_sse2);
                           });
+#if defined(__x86_64__)
             if (avx2) {
                 add_benchmark("write_index8", layout_name(layout), size.name(), "autovec_o3_avx2",
                               [size, layout](benchmark::State& state) {
                                   time_autovec(state, size, layout, autovec_index8_row_avx2);
                               });
             }
+#endif
         }
     }
 }

@@ -1,7 +1,5 @@
 #include "raster/pixel_loops.h"
 
-#include <cpuid.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -41,59 +39,8 @@ const Pixel_Loops scalar_pixel_loops = {
 
 namespace {
 
-// What each level's files are compiled for (module/CMakeLists.txt): SSE4.1
-// files with SSSE3 and POPCNT, AVX2 files with BMI1, BMI2, POPCNT and LZCNT.
-// Read with CPUID directly: the compiler's __builtin_cpu_supports would link
-// in a load-time constructor, and the module runs none.
-struct Cpu_Features {
-    bool sse2 = false;
-    bool sse41 = false;  // with SSSE3 and POPCNT
-    bool avx2 = false;  // with the OS saving the YMM registers, BMI1, BMI2, POPCNT and LZCNT
-};
-
-Cpu_Features read_cpu_features() noexcept {
-    Cpu_Features features;
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (!__get_cpuid(1, &a, &b, &c, &d)) return features;
-    const bool popcnt = (c & bit_POPCNT) != 0;
-    features.sse2 = (d & bit_SSE2) != 0;
-    features.sse41 = features.sse2 && (c & bit_SSSE3) && (c & bit_SSE4_1) && popcnt;
-
-    bool os_saves_ymm = false;
-    if ((c & bit_OSXSAVE) && (c & bit_AVX)) {
-        unsigned xcr0_low = 0, xcr0_high = 0;
-        __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
-        os_saves_ymm = (xcr0_low & 0x6u) == 0x6u;  // SSE and AVX state
-    }
-    bool avx2 = false, bmi = false;
-    if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) {
-        avx2 = (b & bit_AVX2) != 0;
-        bmi = (b & bit_BMI) && (b & bit_BMI2);
-    }
-    bool lzcnt = false;
-    if (__get_cpuid(0x80000001u, &a, &b, &c, &d)) lzcnt = (c & bit_LZCNT) != 0;
-    features.avx2 = features.sse41 && os_saves_ymm && avx2 && bmi && lzcnt;
-    return features;
-}
-
-bool cpu_offers(Instruction_Set level) noexcept {
-    switch (level) {
-    case Instruction_Set::scalar: return true;
-    case Instruction_Set::sse2: return read_cpu_features().sse2;
-    case Instruction_Set::sse41: return read_cpu_features().sse41;
-    case Instruction_Set::avx2: return read_cpu_features().avx2;
-    }
-    return false;
-}
-
 const Pixel_Loops* table_of(Instruction_Set level) noexcept {
-    switch (level) {
-    case Instruction_Set::scalar: return &scalar_pixel_loops;
-    case Instruction_Set::sse2: return &sse2_pixel_loops;
-    case Instruction_Set::sse41: return &sse41_pixel_loops;
-    case Instruction_Set::avx2: return &avx2_pixel_loops;
-    }
-    return nullptr;
+    return level == Instruction_Set::scalar ? &scalar_pixel_loops : offered_simd_loops(level);
 }
 
 // Chosen on first use; a constant-initialised atomic, so loading the module
@@ -104,17 +51,17 @@ std::atomic<int> chosen_level{-1};
 
 Instruction_Set instruction_set_cap(const char* setting) noexcept {
     if (setting) {
-        for (int level = 0; level <= static_cast<int>(Instruction_Set::avx2); ++level) {
-            const auto candidate = static_cast<Instruction_Set>(level);
-            if (std::strcmp(setting, instruction_set_name(candidate)) == 0) return candidate;
-        }
+        for (const Instruction_Set level : all_instruction_sets)
+            if (std::strcmp(setting, instruction_set_name(level)) == 0) return level;
     }
-    return Instruction_Set::avx2;
+    return highest_instruction_set;
 }
 
 bool instruction_set_setting_known(const char* setting) noexcept {
-    return !setting || instruction_set_cap(setting) != Instruction_Set::avx2 ||
-           std::strcmp(setting, instruction_set_name(Instruction_Set::avx2)) == 0;
+    if (!setting) return true;
+    for (const Instruction_Set level : all_instruction_sets)
+        if (std::strcmp(setting, instruction_set_name(level)) == 0) return true;
+    return false;
 }
 
 Instruction_Set best_instruction_set(Instruction_Set cap) noexcept {
@@ -131,13 +78,12 @@ const char* instruction_set_name(Instruction_Set level) noexcept {
     case Instruction_Set::sse2: return "sse2";
     case Instruction_Set::sse41: return "sse41";
     case Instruction_Set::avx2: return "avx2";
+    case Instruction_Set::neon: return "neon";
     }
     return "scalar";
 }
 
-const Pixel_Loops* pixel_loops_for(Instruction_Set level) noexcept {
-    return cpu_offers(level) ? table_of(level) : nullptr;
-}
+const Pixel_Loops* pixel_loops_for(Instruction_Set level) noexcept { return table_of(level); }
 
 Instruction_Set selected_instruction_set() noexcept {
     int level = chosen_level.load(std::memory_order_acquire);

@@ -81,11 +81,18 @@ struct Pixel_Loops {
     void (*rgb32_image[2][2])(const Image_Rows<VT_RGB32>& rows);
 };
 
-enum class Instruction_Set : int { scalar = 0, sse2 = 1, sse41 = 2, avx2 = 3 };
+// The levels of every architecture, in one order: a build offers scalar and
+// the levels of its target (x86-64: sse2, sse41, avx2; aarch64: neon), and
+// a level of another architecture is simply never offered.
+enum class Instruction_Set : int { scalar = 0, sse2 = 1, sse41 = 2, avx2 = 3, neon = 4 };
+inline constexpr Instruction_Set all_instruction_sets[] = {Instruction_Set::scalar, Instruction_Set::sse2,
+                                                           Instruction_Set::sse41, Instruction_Set::avx2,
+                                                           Instruction_Set::neon};
+inline constexpr Instruction_Set highest_instruction_set = Instruction_Set::neon;
 
 // The loops chosen for this process: the best level the CPU offers, capped
-// by the environment variable TARNWICK_ISA (scalar, sse2, sse41 or avx2),
-// read once.
+// by the environment variable TARNWICK_ISA (scalar, sse2, sse41, avx2 or
+// neon), read once. A cap above every level of the target caps nothing.
 const Pixel_Loops& pixel_loops() noexcept;
 Instruction_Set selected_instruction_set() noexcept;
 // The loops of one level, or null when this CPU or build lacks it; for tests
@@ -96,10 +103,8 @@ const char* instruction_set_name(Instruction_Set level) noexcept;
 // benchmarks (the module itself never calls it).
 inline std::vector<Instruction_Set> offered_instruction_sets() {
     std::vector<Instruction_Set> levels;
-    for (int level = 0; level <= static_cast<int>(Instruction_Set::avx2); ++level) {
-        const auto candidate = static_cast<Instruction_Set>(level);
-        if (pixel_loops_for(candidate)) levels.push_back(candidate);
-    }
+    for (const Instruction_Set level : all_instruction_sets)
+        if (pixel_loops_for(level)) levels.push_back(level);
     return levels;
 }
 // The cap that a TARNWICK_ISA setting names (no cap for null or a name it

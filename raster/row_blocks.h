@@ -4,6 +4,7 @@
 // one block of pixels. Only files built for one instruction set include this;
 // see simd_pixel_loops.h for why everything here has internal linkage.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,10 @@
 
 namespace tarnwick {
 namespace {
+
+// Mask words are loaded from memory and pixels are taken apart within the
+// lanes as little-endian values; big-endian targets run the scalar loops.
+static_assert(std::endian::native == std::endian::little, "the SIMD row loops are built for little-endian targets");
 
 // Names a block of N pixels handled with the vectors of lanes L; the kernels
 // take it as a tag to know both.

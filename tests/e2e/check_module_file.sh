@@ -9,7 +9,13 @@
 # usage: check_module_file.sh MODULE [SANITIZERS]
 #   SANITIZERS is the build's sanitizer list (e.g. address,undefined), whose
 #   runtime libraries and registration routines are allowed as well.
+# NM, OBJDUMP and READELF name the build's binary tools (those of the target
+# in a cross build); MACHINE, when set, the processor (x86_64, aarch64,
+# s390x) the file must be built for.
 set -euo pipefail
+nm=${NM:-nm}
+objdump=${OBJDUMP:-objdump}
+readelf=${READELF:-readelf}
 
 module=$1
 sanitizers=${2:-}
@@ -19,8 +25,20 @@ fail() {
   failures=$((failures + 1))
 }
 
+# The target.
+if [ -n "${MACHINE:-}" ]; then
+  case "$MACHINE" in
+    x86_64 | AMD64) machine='Advanced Micro Devices X86-64' ;;
+    aarch64 | arm64) machine='AArch64' ;;
+    s390x) machine='IBM S/390' ;;
+    *) machine='' ;;
+  esac
+  built_for=$("$readelf" -hW "$module" | sed -n 's/^ *Machine: *//p')
+  [ -z "$machine" ] || [ "$built_for" = "$machine" ] || fail "is built for $built_for, not $MACHINE"
+fi
+
 # Exported symbols.
-defined=$(nm -D --defined-only "$module" | awk '{ print $2 " " $3 }')
+defined=$("$nm" -D --defined-only "$module" | awk '{ print $2 " " $3 }')
 if [ "$defined" != "T VX_Renderer" ]; then
   fail "defines dynamic symbols other than the function VX_Renderer:"$'\n'"$defined"
 fi
@@ -33,7 +51,7 @@ case ",$sanitizers," in *,address,*) allowed_needed+='|libasan\.so\.[0-9]+'
 case ",$sanitizers," in *,undefined,*) allowed_needed+='|libubsan\.so\.[0-9]+' ;; esac
 case ",$sanitizers," in *,thread,*) allowed_needed+='|libtsan\.so\.[0-9]+'
                                     allowed_constructors+='|tsan\.module_ctor' ;; esac
-needed=$(readelf -dW "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+needed=$("$readelf" -dW "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 grep -qx 'libvexa10\.so\.10' <<<"$needed" || fail "does not need the host library libvexa10.so.10"
 while read -r library; do
   [ -z "$library" ] && continue
@@ -41,10 +59,10 @@ while read -r library; do
 done <<<"$needed"
 
 # Load-time constructors.
-if objdump -h "$module" | awk '{ print $2 }' | grep -qx '\.ctors'; then
+if "$objdump" -h "$module" | awk '{ print $2 }' | grep -qx '\.ctors'; then
   fail "has a .ctors section"
 fi
-read -r init_size init_address < <(objdump -h "$module" | awk '$2 == ".init_array" { print $3, $4 }') || true
+read -r init_size init_address < <("$objdump" -h "$module" | awk '$2 == ".init_array" { print $3, $4 }') || true
 if [ -n "${init_size:-}" ]; then
   first=$((16#$init_address))
   last=$((first + 16#$init_size))
@@ -56,16 +74,16 @@ if [ -n "${init_size:-}" ]; then
     where=$((16#$offset))
     ((where >= first && where < last)) || continue
     entries=$((entries + 1))
-    if [ "$type" = R_X86_64_RELATIVE ]; then
+    if [[ $type == *_RELATIVE ]]; then
       target=$(printf '%016x' $((16#$rest)))
-      name=$(nm "$module" | awk -v t="$target" '$1 == t && $2 ~ /^[tT]$/ { print $3; exit }')
+      name=$("$nm" "$module" | awk -v t="$target" '$1 == t && $2 ~ /^[tT]$/ { print $3; exit }')
     else
       name=$(awk '{ print $2 }' <<<"$rest")
       name=${name%%+*}
     fi
     grep -Eqx "$allowed_constructors" <<<"${name:-?}" || fail "runs ${name:-an unnamed routine} at load time"
-  done < <(readelf -rW "$module" | awk '{ print $1, $3, $4, $5 }')
-  frame_dummies=$(nm "$module" | grep -c ' frame_dummy$' || true)
+  done < <("$readelf" -rW "$module" | awk '{ print $1, $3, $4, $5 }')
+  frame_dummies=$("$nm" "$module" | grep -c ' frame_dummy$' || true)
   ((frame_dummies <= 1)) || fail "has $frame_dummies frame_dummy routines"
   ((entries * 8 == 16#$init_size)) || fail ".init_array has $((16#$init_size / 8)) entries, $entries of them relocated"
 fi
@@ -73,4 +91,4 @@ fi
 if ((failures)); then
   exit 1
 fi
-echo "$module: exports VX_Renderer alone, needs only: $(tr '\n' ' ' <<<"$needed")"
+echo "$module: ${built_for:+$built_for, }exports VX_Renderer alone, needs only: $(tr '\n' ' ' <<<"$needed")"

@@ -8,6 +8,9 @@
 # installed module and that its manual page covers its options.
 #
 # usage: install_test.sh BUILD_DIR EXAMPLES_DIR CXX_COMPILER [SANITIZERS]
+# In a cross build TARNWICK_TARGET_RUNNER names the program that runs the
+# target's programs (qemu-user); the target's dynamic loader then lists the
+# libraries in place of ldd, told to through qemu's QEMU_SET_ENV.
 set -euo pipefail
 
 build=$1
@@ -32,9 +35,14 @@ fail() {
   echo "$*" >&2
   exit 1
 }
+runner=()
+if [ -n "${TARNWICK_TARGET_RUNNER:-}" ]; then runner=("$TARNWICK_TARGET_RUNNER"); fi
+libraries_of() {
+  if ((${#runner[@]})); then QEMU_SET_ENV=LD_TRACE_LOADED_OBJECTS=1 "${runner[@]}" "$1"; else ldd "$1"; fi
+}
 uses_installed_library() {
-  ldd "$1" | grep -F "libvexa10.so.10 => $prefix/" >/dev/null || {
-    ldd "$1" >&2
+  libraries_of "$1" | grep -F "libvexa10.so.10 => $prefix/" >/dev/null || {
+    libraries_of "$1" >&2
     fail "$1 does not use the installed libvexa10"
   }
 }
@@ -43,7 +51,7 @@ for expected in "$examples"/expected/*.txt; do example_names+=("$(basename "$exp
 [ ${#example_names[@]} -gt 0 ] || fail "no expected outputs in $examples/expected"
 check_example() {
   uses_installed_library "$1"
-  bash "$here/check_output.sh" "$examples/expected/$(basename "$1").txt" "$1"
+  bash "$here/check_output.sh" "$examples/expected/$(basename "$1").txt" "${runner[@]}" "$1"
 }
 
 run cmake --install "$build" --prefix "$prefix"
@@ -84,11 +92,11 @@ done
 # One version: the header's, the soname's, and both packages'.
 printf '#include <cstdio>\n#include "vexa/vexa.h"\nint main() { std::puts(VEXA_VERSION_STRING); }\n' >"$work/version.cpp"
 run "$cxx" -std=c++20 -o "$work/version" "$work/version.cpp" $(pkg-config --cflags vexa10)
-version=$("$work/version")
+version=$("${runner[@]}" "$work/version")
 [ "$(pkg-config --modversion vexa10)" = "$version" ] ||
   fail "vexa10.pc gives version $(pkg-config --modversion vexa10), the header $version"
 [ -f "$libdir/libvexa10.so.$version" ] || fail "no libvexa10.so.$version in $libdir"
-soname=$(readelf -d "$libdir/libvexa10.so.$version" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+soname=$("${READELF:-readelf}" -d "$libdir/libvexa10.so.$version" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = "libvexa10.so.${version%%.*}" ] || fail "the library's soname is $soname, its version $version"
 grep -F "set(PACKAGE_VERSION \"$version\")" "$(dirname "$(find "$prefix" -name vexa10-config-version.cmake)")"/vexa10-config-version.cmake >/dev/null ||
   fail "the CMake package's version is not $version"
@@ -98,12 +106,12 @@ if [ -x "$build/tools/vexa-draw" ]; then
   draw=$prefix/bin/vexa-draw
   [ -x "$draw" ] || fail "vexa-draw is not installed in $prefix/bin"
   uses_installed_library "$draw"
-  (cd "$work" && run "$draw" -o drawn.png)
+  (cd "$work" && run "${runner[@]}" "$draw" -o drawn.png)
   [ "$(head -c 8 "$work/drawn.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
     fail "the installed vexa-draw wrote no PNG file"
   page=$(find "$prefix" -path '*/man1/vexa-draw.1' -print -quit)
   [ -n "$page" ] || fail "no manual page vexa-draw.1 under $prefix"
-  for option in $("$draw" --help | grep -o -- '--[a-z]*' | sort -u); do
+  for option in $("${runner[@]}" "$draw" --help | grep -o -- '--[a-z]*' | sort -u); do
     grep -F -- "${option//-/\\-}" "$page" >/dev/null || fail "the manual page does not describe $option"
   done
 fi

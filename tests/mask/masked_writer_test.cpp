@@ -96,10 +96,11 @@ TEST(MaskedWriter, MaskedRgb32CopiesNeverBlends) {
         Guarded_Image buffer(8, 1, 32);
         buffer.fill(4, [](std::int32_t, std::int32_t) { return pack(255, 0, 0, 255); });
         // Columns 2 and 3 of row 0 are off the pattern.
-        const std::uint32_t source[2] = {pack(0, 0, 255, 128), pack(9, 9, 9, 0)};
+        const std::uint32_t pixels[2] = {pack(0, 0, 255, 128), pack(9, 9, 9, 0)};
+        const std::vector<std::uint8_t> source = source_bytes(2, 4, [&](std::size_t p) { return pixels[p]; });
         Writer_Rig rig(buffer.image());
         push_mask(rig.use_cache(), raster.make_image());
-        rig.draw(w, {2, 0}, {3, 0}, 0, source);
+        rig.draw(w, {2, 0}, {3, 0}, 0, source.data());
         EXPECT_EQ(pack(0, 0, 255, 128), buffer.get(2, 0, 4));
         EXPECT_EQ(pack(255, 0, 0, 255), buffer.get(3, 0, 4));
     }

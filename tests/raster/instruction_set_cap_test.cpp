@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "raster/pixel_loops.h"
+#include "support/run_program.h"
 #include "white_box/level_printing.h"
 
 namespace tarnwick_test {
@@ -14,31 +16,29 @@ namespace {
 
 using namespace tarnwick;
 
-constexpr Instruction_Set all_levels[] = {Instruction_Set::scalar, Instruction_Set::sse2, Instruction_Set::sse41,
-                                          Instruction_Set::avx2};
-
 TEST(InstructionSetCap, ASettingNamesTheLevelItCapsAt) {
     EXPECT_EQ(instruction_set_cap("scalar"), Instruction_Set::scalar);
     EXPECT_EQ(instruction_set_cap("sse2"), Instruction_Set::sse2);
     EXPECT_EQ(instruction_set_cap("sse41"), Instruction_Set::sse41);
     EXPECT_EQ(instruction_set_cap("avx2"), Instruction_Set::avx2);
+    EXPECT_EQ(instruction_set_cap("neon"), Instruction_Set::neon);
 }
 
 TEST(InstructionSetCap, NoSettingOrAnUnknownOneCapsNothing) {
-    for (const char* setting : {static_cast<const char*>(nullptr), "", "AVX2", "sse4.1", "avx512", "scalar "})
-        EXPECT_EQ(instruction_set_cap(setting), Instruction_Set::avx2) << (setting ? setting : "(none)");
+    for (const char* setting : {static_cast<const char*>(nullptr), "", "AVX2", "sse4.1", "avx512", "scalar ", "NEON"})
+        EXPECT_EQ(instruction_set_cap(setting), highest_instruction_set) << (setting ? setting : "(none)");
 }
 
-TEST(InstructionSetCap, OnlyTheFourNamesAndNoSettingAreKnown) {
-    for (const char* setting : {static_cast<const char*>(nullptr), "scalar", "sse2", "sse41", "avx2"})
+TEST(InstructionSetCap, OnlyTheLevelNamesAndNoSettingAreKnown) {
+    for (const char* setting : {static_cast<const char*>(nullptr), "scalar", "sse2", "sse41", "avx2", "neon"})
         EXPECT_TRUE(instruction_set_setting_known(setting)) << (setting ? setting : "(none)");
-    for (const char* setting : {"", "AVX2", "sse4.1", "avx512", "scalar ", "none"})
+    for (const char* setting : {"", "AVX2", "sse4.1", "avx512", "scalar ", "none", "NEON"})
         EXPECT_FALSE(instruction_set_setting_known(setting)) << setting;
 }
 
 TEST(InstructionSetCap, TheChoiceIsTheBestOfferedLevelUpToTheCap) {
     ASSERT_EQ(pixel_loops_for(Instruction_Set::scalar), &scalar_pixel_loops);
-    for (const Instruction_Set cap : all_levels) {
+    for (const Instruction_Set cap : all_instruction_sets) {
         const Instruction_Set chosen = best_instruction_set(cap);
         EXPECT_LE(static_cast<int>(chosen), static_cast<int>(cap));
         EXPECT_NE(pixel_loops_for(chosen), nullptr) << instruction_set_name(chosen);
@@ -48,10 +48,29 @@ TEST(InstructionSetCap, TheChoiceIsTheBestOfferedLevelUpToTheCap) {
     }
 }
 
+// The build holds the levels of its target architecture and no other: the
+// baseline level of the target is always offered, and every level is
+// offered only on its own architecture.
+TEST(InstructionSetCap, TheTargetOffersItsBaselineLevelAndNoForeignOne) {
+#if defined(__x86_64__)
+    EXPECT_NE(pixel_loops_for(Instruction_Set::sse2), nullptr);
+    EXPECT_EQ(pixel_loops_for(Instruction_Set::neon), nullptr);
+#elif defined(__aarch64__)
+    EXPECT_NE(pixel_loops_for(Instruction_Set::neon), nullptr);
+    for (const Instruction_Set x86 : {Instruction_Set::sse2, Instruction_Set::sse41, Instruction_Set::avx2})
+        EXPECT_EQ(pixel_loops_for(x86), nullptr) << instruction_set_name(x86);
+#else
+    EXPECT_EQ(offered_instruction_sets(), std::vector<Instruction_Set>{Instruction_Set::scalar});
+#endif
+}
+
 // What report_instruction_set, a process of its own, chose with
 // TARNWICK_ISA set to `setting`.
 std::string run_child(const char* setting) {
-    const std::string command = std::string("TARNWICK_ISA=") + setting + " '" + REPORT_INSTRUCTION_SET_PATH + "' 2>&1";
+    const char* runner = target_runner();
+    const std::string command = std::string("TARNWICK_ISA=") + setting + " " +
+                                (runner ? std::string("'") + runner + "' " : std::string()) + "'" +
+                                REPORT_INSTRUCTION_SET_PATH + "' 2>&1";
     std::FILE* child = popen(command.c_str(), "r");
     if (!child) return "(could not start the child)";
     std::string output;
@@ -63,7 +82,7 @@ std::string run_child(const char* setting) {
 }
 
 TEST(InstructionSetCap, TheEnvironmentVariableCapsTheLevelOfAProcess) {
-    for (const Instruction_Set cap : all_levels) {
+    for (const Instruction_Set cap : all_instruction_sets) {
         const std::string output = run_child(instruction_set_name(cap));
         const std::string expected =
             std::string("chosen level: ") + instruction_set_name(best_instruction_set(cap)) + "\n";

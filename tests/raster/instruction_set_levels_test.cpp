@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "raster/pixel_loops.h"
 #include "support/seeded_cases.h"
@@ -74,9 +75,12 @@ TEST_P(InstructionSetLevels, EveryWriterAndForwarderMatchesTheScalarLoops) {
             ++runs[r];
         }
     }
+    std::string compared;
+    for (const tarnwick::Instruction_Set level : levels)
+        compared += std::string(" ") + tarnwick::instruction_set_name(level);
     for (std::size_t r = 0; r < All_Routines.size(); ++r)
-        std::printf("%-32s %llu cases, each at %zu levels against scalar\n", routine_name(All_Routines[r]),
-                    static_cast<unsigned long long>(runs[r]), levels.size());
+        std::printf("%-32s %llu cases, each at%s against scalar\n", routine_name(All_Routines[r]),
+                    static_cast<unsigned long long>(runs[r]), compared.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, InstructionSetLevels, testing::Range(0, Case_Shards), shard_name);

@@ -18,11 +18,8 @@ namespace {
 
 using tarnwick::Instruction_Set;
 
-constexpr Instruction_Set All_Levels[] = {Instruction_Set::scalar, Instruction_Set::sse2, Instruction_Set::sse41,
-                                          Instruction_Set::avx2};
-
 TEST(InstructionSetOffers, EveryLevelTheSystemReportsIsOfferedAndNoOther) {
-    for (const Instruction_Set level : All_Levels) {
+    for (const Instruction_Set level : tarnwick::all_instruction_sets) {
         const std::optional<bool> reported = system_reports(level);
         ASSERT_TRUE(reported.has_value()) << "the CPU flags in /proc/cpuinfo cannot be read";
         EXPECT_EQ(tarnwick::pixel_loops_for(level) != nullptr, *reported)

@@ -206,7 +206,8 @@ private:
 };
 
 INSTANTIATE_TEST_SUITE_P(Levels, PixelLoopExactness,
-                         ::testing::Values(Instruction_Set::sse2, Instruction_Set::sse41, Instruction_Set::avx2),
+                         ::testing::Values(Instruction_Set::sse2, Instruction_Set::sse41, Instruction_Set::avx2,
+                                           Instruction_Set::neon),
                          level_name);
 
 TEST_P(PixelLoopExactness, Index8WritersMatchTheScalarLoops) {
@@ -338,7 +339,8 @@ constexpr std::size_t Longest_Tail_Row = 4 * 32 + 40;
 class PixelLoopTails : public PixelLoopExactness {};
 
 INSTANTIATE_TEST_SUITE_P(Levels, PixelLoopTails,
-                         ::testing::Values(Instruction_Set::sse2, Instruction_Set::sse41, Instruction_Set::avx2),
+                         ::testing::Values(Instruction_Set::sse2, Instruction_Set::sse41, Instruction_Set::avx2,
+                                           Instruction_Set::neon),
                          level_name);
 
 TEST_P(PixelLoopTails, EveryRowLengthAroundTheVectorSizesMatchesTheScalarLoops) {
@@ -364,10 +366,7 @@ TEST_P(PixelLoopTails, EveryRowLengthAroundTheVectorSizesMatchesTheScalarLoops) 
 // covers all 65536 pairs.
 class AlphaRuleAtEachLevel : public ::testing::TestWithParam<Instruction_Set> {};
 
-INSTANTIATE_TEST_SUITE_P(Levels, AlphaRuleAtEachLevel,
-                         ::testing::Values(Instruction_Set::scalar, Instruction_Set::sse2, Instruction_Set::sse41,
-                                           Instruction_Set::avx2),
-                         level_name);
+INSTANTIATE_TEST_SUITE_P(Levels, AlphaRuleAtEachLevel, ::testing::ValuesIn(tarnwick::all_instruction_sets), level_name);
 
 TEST_P(AlphaRuleAtEachLevel, EveryTripleBlendsByTheFormula) {
     const Pixel_Loops* loops = pixel_loops_for(GetParam());

@@ -18,8 +18,9 @@ TEST(WriterGeometry, OnePixelImageWritesOnePixel) {
         const std::uint32_t old = writes_rgb32(w) ? pack(1, 1, 1, 1) : 1;
         Guarded_Image buffer(6, 5, bytes * 8);
         buffer.fill(bytes, [&](std::int32_t, std::int32_t) { return old; });
+        const std::vector<std::uint8_t> pixel = source_bytes(1, bytes, [&](std::size_t) { return value; });
         Writer_Rig rig(buffer.image());
-        rig.draw(w, {3, 2}, {3, 2}, 0, &value);
+        rig.draw(w, {3, 2}, {3, 2}, 0, pixel.data());
         for (std::int32_t y = 0; y < 5; ++y)
             for (std::int32_t x = 0; x < 6; ++x)
                 EXPECT_EQ(x == 3 && y == 2 ? value : old, buffer.get(x, y, bytes)) << x << ", " << y;
@@ -75,10 +76,11 @@ TEST(WriterGeometry, NegativeRowStepReadsRowsBackwards) {
     }
     {
         Guarded_Image buffer(2, 2, 32);
-        const std::uint32_t memory[2][3] = {{opaque(0x010203), opaque(0x040506), 0},
-                                            {opaque(0x0A0B0C), opaque(0x0D0E0F), 0}};
+        // In memory: image row 1, then image row 0, three pixels apart.
+        const std::uint32_t memory[6] = {opaque(0x010203), opaque(0x040506), 0, opaque(0x0A0B0C), opaque(0x0D0E0F), 0};
+        const std::vector<std::uint8_t> bytes = source_bytes(6, 4, [&](std::size_t p) { return memory[p]; });
         Writer_Rig rig(buffer.image());
-        rig.draw(Writer_Rule::rgb32, {0, 1}, {1, 0}, -12, memory[1]);
+        rig.draw(Writer_Rule::rgb32, {0, 1}, {1, 0}, -12, bytes.data() + 12);
         EXPECT_EQ((std::vector<std::uint32_t>{opaque(0x010203), opaque(0x040506), opaque(0x0A0B0C), opaque(0x0D0E0F)}),
                   buffer.pixels(4));
     }

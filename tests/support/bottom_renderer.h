@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "support/little_endian.h"
 #include "vexa/vexa.h"
 
 namespace tarnwick_test {
@@ -35,9 +36,7 @@ inline Received_Size received_size(const VT_DCI_Point& start, const VT_DCI_Point
 inline std::uint32_t received_pixel(const void* pixels, std::int32_t row_step, std::int64_t k, std::int64_t i,
                                     int pixel_bytes) noexcept {
     const auto* at = static_cast<const std::uint8_t*>(pixels) + k * row_step + i * pixel_bytes;
-    std::uint32_t value = 0;
-    std::memcpy(&value, at, static_cast<std::size_t>(pixel_bytes));
-    return value;
+    return load_little_endian(at, static_cast<std::size_t>(pixel_bytes));
 }
 
 }  // namespace tarnwick_test

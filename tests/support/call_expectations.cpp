@@ -1,4 +1,5 @@
 #include "support/call_expectations.h"
+#include "support/little_endian.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,7 @@ std::string pixel_difference(const Received_Call& call, const std::vector<std::v
 
 }  // namespace
 
-std::uint32_t word(VT_RGB32 pixel) {
-    std::uint32_t value;
-    std::memcpy(&value, &pixel, 4);
-    return value;
-}
+std::uint32_t word(VT_RGB32 pixel) { return load_little_endian(&pixel, 4); }
 
 void expect_calls(const std::vector<Received_Call>& calls, const std::vector<Expected_Call>& expected,
                   const VT_Renderer_Data* renderer, const VT_Rendition* rendition, Source_Bytes source) {

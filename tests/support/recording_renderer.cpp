@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "support/bottom_renderer.h"
+#include "support/little_endian.h"
 
 namespace tarnwick_test {
 namespace {
@@ -27,7 +28,7 @@ void record(const VT_Renderer_Data* renderer, const VT_Rendition* rendition, int
         c.source_offset = static_cast<std::int64_t>(p - reinterpret_cast<std::uintptr_t>(r.source_pixels));
     if (slot == RGB32) {
         c.count = count;
-        if (packing) std::memcpy(&c.packing, packing->bytes, 4);
+        if (packing) c.packing = load_little_endian(packing->bytes, 4);
     }
     const Received_Size size = received_size(start, end);
     c.rows = static_cast<std::uint32_t>(size.rows);

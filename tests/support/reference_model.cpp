@@ -1,4 +1,5 @@
 #include "support/reference_model.h"
+#include "support/little_endian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -143,7 +144,7 @@ void model_pass_on(int slot, const Image_Arguments& image, std::int32_t count, c
     call.from_source = true;
     if (slot == 97) {
         call.count = count;
-        std::memcpy(&call.packing, packing->bytes, 4);
+        call.packing = load_little_endian(packing->bytes, 4);
     }
     const bool empty = image.width() <= 0 || image.height() <= 0;
     call.rows = empty ? 0 : static_cast<std::uint32_t>(image.height());

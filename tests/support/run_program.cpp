@@ -46,6 +46,14 @@ private:
 
 }  // namespace
 
+const char* target_runner() noexcept {
+#ifdef TARNWICK_TARGET_RUNNER
+    return TARNWICK_TARGET_RUNNER;
+#else
+    return nullptr;
+#endif
+}
+
 Program_Result run_program(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& working_directory) {
     Capture_File output;
@@ -57,12 +65,14 @@ Program_Result run_program(const std::string& program, const std::vector<std::st
     if (!working_directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
 
     std::vector<char*> argv;
+    const std::string started = target_runner() ? target_runner() : program;
+    if (target_runner()) argv.push_back(const_cast<char*>(started.c_str()));
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child, started.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + program);
 

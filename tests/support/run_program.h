@@ -11,7 +11,11 @@ struct Program_Result {
     std::string standard_error;
 };
 
-// Runs `program` with `arguments`, in `working_directory` when one is given,
+// The program that runs the build's programs when they cannot run on this
+// machine themselves (an emulator, in a cross build), or null.
+const char* target_runner() noexcept;
+
+// Runs `program` with `arguments`, through target_runner() when there is one, in `working_directory` when one is given,
 // waits for it and returns what it wrote and how it ended.
 Program_Result run_program(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& working_directory = {});

@@ -32,6 +32,7 @@ std::vector<std::string> flags_needed(tarnwick::Instruction_Set level) {
     // LZCNT appears as "abm" on Intel and AMD processors alike.
     case tarnwick::Instruction_Set::avx2:
         return {"sse2", "ssse3", "sse4_1", "popcnt", "avx", "avx2", "bmi1", "bmi2", "abm"};
+    case tarnwick::Instruction_Set::neon: return {"?"};  // never among the flags of an x86-64 processor
     }
     return {"?"};
 }
@@ -39,6 +40,12 @@ std::vector<std::string> flags_needed(tarnwick::Instruction_Set level) {
 }  // namespace
 
 std::optional<bool> system_reports(tarnwick::Instruction_Set level) {
+#if defined(__aarch64__)
+    // Advanced SIMD is part of the aarch64 baseline; x86 levels never run here.
+    return level == tarnwick::Instruction_Set::scalar || level == tarnwick::Instruction_Set::neon;
+#elif !defined(__x86_64__)
+    return level == tarnwick::Instruction_Set::scalar;
+#endif
     static const std::optional<std::set<std::string>> flags = cpu_flags();
     if (!flags) return std::nullopt;
     for (const std::string& flag : flags_needed(level))

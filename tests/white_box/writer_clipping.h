@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/little_endian.h"
 #include "white_box/writer_reference.h"
 
 namespace tarnwick_test {
@@ -90,7 +91,7 @@ inline Clip_Source make_clip_source(Writer_Rule w, const Clip_Case& c, std::int3
             // Indices include the magic colour; RGB32 alphas include 0, 255 and values between.
             const std::uint32_t v =
                 bytes == 4 ? test_rgb32(ur, uj, 11) : (h % 6 == 0 ? static_cast<std::uint32_t>(magic) : h & 255u);
-            std::memcpy(s.storage.data() + r * stride + j * bytes, &v, static_cast<std::size_t>(bytes));
+            store_little_endian(s.storage.data() + r * stride + j * bytes, v, static_cast<std::size_t>(bytes));
         }
     s.row_step = c.zero_step ? 0 : static_cast<std::int32_t>(forward_rows ? stride : -stride);
     const std::int64_t row0 = (c.zero_step || forward_rows) ? 0 : stride * (stored_rows - 1);

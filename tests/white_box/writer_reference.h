@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "module/renderer.h"
+#include "support/little_endian.h"
 #include "support/pixel_text.h"
 #include "support/recording_renderer.h"
 #include "support/reference_model.h"
@@ -84,7 +85,7 @@ inline std::vector<std::uint8_t> source_bytes(std::size_t count, int bytes,
     std::vector<std::uint8_t> out(count * static_cast<std::size_t>(bytes));
     for (std::size_t p = 0; p < count; ++p) {
         const std::uint32_t v = value(p);
-        std::memcpy(out.data() + p * static_cast<std::size_t>(bytes), &v, static_cast<std::size_t>(bytes));
+        store_little_endian(out.data() + p * static_cast<std::size_t>(bytes), v, static_cast<std::size_t>(bytes));
     }
     return out;
 }
@@ -142,8 +143,7 @@ struct Reference_Draw {
         // far before the bytes actually read.
         const std::uintptr_t at =
             reinterpret_cast<std::uintptr_t>(pixels) + static_cast<std::uintptr_t>(k * row_step + i * bytes);
-        std::uint32_t v = 0;
-        std::memcpy(&v, reinterpret_cast<const void*>(at), static_cast<std::size_t>(bytes));
+        const std::uint32_t v = load_little_endian(reinterpret_cast<const void*>(at), static_cast<std::size_t>(bytes));
         const bool masked = is_masked(writer) && mask_bit(x, y);
         return model_pixel(writer, v, d, on_pattern(origin, i, k), masked, magic, palette);
     }
@@ -200,14 +200,12 @@ public:
 
     // Pixel (x, y) as `bytes` bytes (1 or 4), read little-endian.
     std::uint32_t get(std::int32_t x, std::int32_t y, int bytes) const {
-        std::uint32_t v = 0;
-        std::memcpy(&v, storage_.data() + row_offset(y) + static_cast<std::size_t>(x * bytes),
-                    static_cast<std::size_t>(bytes));
-        return v;
+        return load_little_endian(storage_.data() + row_offset(y) + static_cast<std::size_t>(x * bytes),
+                                  static_cast<std::size_t>(bytes));
     }
     void set(std::int32_t x, std::int32_t y, int bytes, std::uint32_t v) {
-        std::memcpy(storage_.data() + row_offset(y) + static_cast<std::size_t>(x * bytes), &v,
-                    static_cast<std::size_t>(bytes));
+        store_little_endian(storage_.data() + row_offset(y) + static_cast<std::size_t>(x * bytes), v,
+                            static_cast<std::size_t>(bytes));
     }
     // Every pixel of `bytes` bytes that the rows hold, row-major from row 0.
     std::int32_t columns(int bytes) const {

@@ -30,7 +30,8 @@ Build_Report parse_build_report(const std::string& text) {
 std::string unknown_setting_line(const Build_Report& build) {
     const char* setting = std::getenv("TARNWICK_ISA");
     return "TARNWICK_ISA=" + quoted_for_message(setting ? setting : "") +
-           " names no instruction-set level (scalar, sse2, sse41 or avx2), so it caps nothing; the renderer chose " +
+           " names no instruction-set level (scalar, sse2, sse41, avx2 or neon), so it caps nothing; the renderer "
+           "chose " +
            (build.instruction_set.empty() ? std::string("a level it did not name") : build.instruction_set);
 }
 
