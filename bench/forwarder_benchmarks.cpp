@@ -99,10 +99,10 @@ void time_calls_and_memcpy(benchmark::State& state, const Forwarder& forwarder, 
                 const Recorded_Run& run = runs[next];
                 const std::uint8_t* pixels = source + (run.start.x - job.start.x) * bytes;
                 if (forwarder.kind == Pixel_Kind::index8) {
-                    tarnwick::call_next_index8(self, &job.rendition, &run.start, &run.end, job.row_step, pixels);
+                    tarnwick::call_next(self, &job.rendition, &run.start, &run.end, job.row_step, pixels);
                 } else {
-                    tarnwick::call_next_rgb32(self, &job.rendition, &run.start, &run.end, job.row_step,
-                                              reinterpret_cast<const VT_RGB32*>(pixels));
+                    tarnwick::call_next(self, &job.rendition, &run.start, &run.end, job.row_step,
+                                        reinterpret_cast<const VT_RGB32*>(pixels));
                 }
             }
         }

@@ -84,7 +84,7 @@ VT_Shared_Image mask_raster(Image_Size window) {
 
 void time_cache_miss(benchmark::State& state, Clip clip, Image_Size window) {
     const std::vector<VT_Contour_Set>& sets = contour_sets(clip, window);
-    Mask_Cache_Data cache;
+    tarnwick::Mask_Cache_Data cache;
     for (const VT_Contour_Set& set : sets) cache.fetch_mask(set, window.width, window.height, 0, 0);  // now full
     if (!cache.head || !cache.head->image) {
         state.SkipWithError("no mask raster");
@@ -99,7 +99,7 @@ void time_cache_miss(benchmark::State& state, Clip clip, Image_Size window) {
 
 void time_new_mask(benchmark::State& state, Clip clip, Image_Size window) {
     const VT_Contour_Set& set = contour_sets(clip, window).front();
-    Mask_Cache_Data cache;
+    tarnwick::Mask_Cache_Data cache;
     const VT_Shared_Image raster = mask_raster(window);
     if (!raster) {
         state.SkipWithError("no mask raster");

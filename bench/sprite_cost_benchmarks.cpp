@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "raster/visible_part.h"
+#include "raster/image_rows.h"
 #include "targets.h"
 #include "timing.h"
 

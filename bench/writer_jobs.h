@@ -11,7 +11,7 @@ namespace tarnwick_bench {
 
 // One colour-buffer writer as the benchmarks call it: the CTarnwick member
 // drawing an image job, and the data layouts it is timed on.
-using Member_Call = void (*)(CTarnwick&, const Image_Job&);
+using Member_Call = void (*)(tarnwick::CTarnwick&, const Image_Job&);
 
 struct Writer {
     const char* name;
