@@ -90,6 +90,14 @@ public:
     // others as s.
     V mapped(std::size_t k, V values, V s) const { return L::select(lanes_[k], values, s); }
 
+    // The block of 32 at src into dst, its pattern pixels as their palette
+    // values.
+    void substitute(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* palette) const {
+        const auto v = values(src, palette);
+        for (std::size_t k = 0; k < vectors; ++k)
+            L::store(dst + k * L::bytes, mapped(k, v, L::load(src + k * L::bytes)));
+    }
+
     // The highlighted rule over the block of 32 at src and dst.
     void write(const std::uint8_t* src, std::uint8_t* dst, const Magic_Index& m, const std::uint8_t* palette) const {
         const auto v = values(src, palette);
@@ -261,10 +269,33 @@ template <class Wide, class Narrow> struct Index8_Rows {
         rows<true, true>(src, dst, count, magic, row_word, column_phase, palette, mask_byte, mask_bit);
     }
 
-    // A copy, then the pattern pixels: cheaper than mapping in the vectors,
-    // as nothing is selected.
-    static void row_substitute(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::uint32_t row_word,
-                               std::uint32_t column_phase, const std::uint8_t* palette) {
+    // Rows of 32 or more whose pattern pixels Pattern_Pair can place are
+    // copied with those pixels put in before each store. Others are copied,
+    // then have their pattern pixels rewritten one by one, which costs each
+    // of them a store-forwarded read of the copy.
+    [[gnu::flatten]] static void row_substitute(const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
+                                                std::uint32_t row_word, std::uint32_t column_phase,
+                                                const std::uint8_t* palette) {
+        if constexpr (Wide::has_lookup) {
+            if (count >= 32 && Pattern_Pair<Wide>::fits(row_word)) {
+                cover_row_by_phase<Wide, Narrow, 1>(count, dst, [&]<class B>(B, std::size_t start) {
+                    using L = typename B::Lanes;
+                    const std::uint32_t bits = pattern_bits<B::pixels>(row_word, column_phase, start);
+                    if constexpr (B::pixels == 32) {
+                        return [src, dst, palette, columns = Pattern_Pair<L>(bits)](std::size_t i) {
+                            columns.substitute(src + i, dst + i, palette);
+                        };
+                    } else {
+                        // Only rows shorter than 32 take smaller blocks.
+                        return [src, dst, palette, bits](std::size_t i) {
+                            for (std::size_t x = 0; x < B::pixels; ++x)
+                                dst[i + x] = (bits >> x & 1u) != 0 ? palette[src[i + x]] : src[i + x];
+                        };
+                    }
+                });
+                return;
+            }
+        }
         if (count != 0) std::memcpy(dst, src, count);
         map_pattern_pixels(src, dst, count, -1, row_word, column_phase, palette);
     }
