@@ -38,7 +38,10 @@ void walk_rows(const Image_Rows<Pixel>& rows, const Row& row) {
 // The image loops of one level, over its row loops: Index8::rows<M, H> and
 // Rgb32::rows<M, H>, which take every row argument in one order whatever
 // their flags. Each writes row r into the colour buffer row of device row
-// y - r, found through the row table.
+// y - r, found through the row table. Each is flattened: left to itself the
+// compiler calls the row loop out of line on every row, rebuilding its
+// kernels' constants on the stack and clearing the upper vector halves
+// around each call, which on short rows costs as much as the pixels.
 template <class Index8, class Rgb32> struct Image_Loops {
     template <bool Masked, bool Highlighted, class Pixel, class Row>
     static void write_rows(const Image_Rows<Pixel>& rows, const Row& row) {
@@ -49,7 +52,7 @@ template <class Index8, class Rgb32> struct Image_Loops {
             });
     }
 
-    template <bool Masked, bool Highlighted> static void index8(const Image_Rows<std::uint8_t>& rows) {
+    template <bool Masked, bool Highlighted> [[gnu::flatten]] static void index8(const Image_Rows<std::uint8_t>& rows) {
         write_rows<Masked, Highlighted>(rows, [&rows](const std::uint8_t* src, std::uint8_t* dst,
                                                       std::uint32_t row_word, const std::uint8_t* mask_byte) {
             Index8::template rows<Masked, Highlighted>(src, dst, rows.pixel_count, rows.magic, row_word,
@@ -57,7 +60,7 @@ template <class Index8, class Rgb32> struct Image_Loops {
         });
     }
 
-    template <bool Masked, bool Highlighted> static void rgb32(const Image_Rows<VT_RGB32>& rows) {
+    template <bool Masked, bool Highlighted> [[gnu::flatten]] static void rgb32(const Image_Rows<VT_RGB32>& rows) {
         write_rows<Masked, Highlighted>(
             rows, [&rows](const VT_RGB32* src, VT_RGB32* dst, std::uint32_t row_word, const std::uint8_t* mask_byte) {
                 Rgb32::template rows<Masked, Highlighted>(src, dst, rows.pixel_count, row_word, rows.column_phase,

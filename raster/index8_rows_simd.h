@@ -90,6 +90,24 @@ public:
     // others as s.
     V mapped(std::size_t k, V values, V s) const { return L::select(lanes_[k], values, s); }
 
+    // The block of 32 at src into dst, its pattern pixels as their palette
+    // values.
+    void substitute(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* palette) const {
+        const auto v = values(src, palette);
+        for (std::size_t k = 0; k < vectors; ++k)
+            L::store(dst + k * L::bytes, mapped(k, v, L::load(src + k * L::bytes)));
+    }
+
+    // The highlighted rule over the block of 32 at src and dst.
+    void write(const std::uint8_t* src, std::uint8_t* dst, const Magic_Index& m, const std::uint8_t* palette) const {
+        const auto v = values(src, palette);
+        for (std::size_t k = 0; k < vectors; ++k) {
+            const std::size_t j = k * L::bytes;
+            const auto s = L::load(src + j);
+            L::store(dst + j, L::select(m.lanes<L>(s), L::load(dst + j), mapped(k, v, s)));
+        }
+    }
+
 private:
     std::size_t even_;
     std::size_t odd_;
@@ -123,29 +141,22 @@ template <class Wide, class Narrow> struct Index8_Rows {
     // vector. Where they have none, those palette values are put in after
     // the store: clipped pixels one by one in each block, pattern pixels in
     // a pass over the row. The two marks of a pattern row take a cheaper
-    // path in unmasked blocks of 32 (Pattern_Pair). Masked highlighted blocks
-    // are looked up whole even without a set mask bit: a cheaper path for
-    // those mispredicts on clipped runs and costs more than it saves.
+    // path in blocks of 32 (Pattern_Pair) when unmasked, or masked with no
+    // mask bit set; a masked highlighted block with a set bit is looked up
+    // whole.
     template <bool Masked, bool Highlighted>
     static void rows(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
                      std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette,
                      const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
         constexpr bool look_up = Highlighted && Wide::has_lookup;
         const Magic_Index m(magic);
-        const auto make = [&]<class B>(B, std::size_t start) {
+        // The kernel of blocks that start at `start`, called with a block's
+        // start and its mask bits.
+        const auto kernel_of = [&]<class B>(B, std::size_t start) {
             using L = typename B::Lanes;
             using Pattern = std::conditional_t<look_up, Pattern_Lanes<L, B::pixels>, No_Pattern_Lanes>;
-            // With 32-byte vectors the blocks made for one place (32 pixels
-            // apart) all start on a mask byte or all off it, so this is
-            // tested once for them and their mask bytes load as they are.
-            // (With 16-byte vectors that measured slower than testing each
-            // block.)
-            [[maybe_unused]] const bool on_byte = Masked && Wide::bytes == 32 && (mask_bit + start) % 8 == 0;
-            // [=]: the unmasked loops leave the mask arguments uncaptured.
             return [=, pattern = Pattern(look_up ? pattern_bits<B::pixels>(row_word, column_phase, start) : 0)](
-                       std::size_t i) {
-                std::uint32_t clipped = 0;
-                if constexpr (Masked) clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i, on_byte);
+                       std::size_t i, [[maybe_unused]] std::uint32_t clipped) {
                 for (std::size_t k = 0; k < B::pixels / L::bytes; ++k) {
                     const std::size_t j = k * L::bytes;
                     const auto s = L::load(src + i + j);
@@ -166,6 +177,21 @@ template <class Wide, class Narrow> struct Index8_Rows {
                 }
             };
         };
+        // With 32-byte vectors the blocks made for one place (32 pixels
+        // apart) all start on a mask byte or all off it, so this is tested
+        // once for them and their mask bytes load as they are. (With 16-byte
+        // vectors that measured slower than testing each block.)
+        [[maybe_unused]] const auto on_byte = [&](std::size_t start) {
+            return Masked && Wide::bytes == 32 && (mask_bit + start) % 8 == 0;
+        };
+        const auto make = [&]<class B>(B block, std::size_t start) {
+            // [=]: the unmasked loops leave the mask arguments uncaptured.
+            return [=, kernel = kernel_of(block, start), on_byte = on_byte(start)](std::size_t i) {
+                std::uint32_t clipped = 0;
+                if constexpr (Masked) clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i, on_byte);
+                kernel(i, clipped);
+            };
+        };
         bool covered;
         if constexpr (look_up && !Masked) {
             // Four loads and a 16-bit broadcast map a block of 32 where a
@@ -175,18 +201,36 @@ template <class Wide, class Narrow> struct Index8_Rows {
                 if constexpr (B::pixels == 32) {
                     return [src, dst, palette, m,
                             columns = Pattern_Pair<L>(pattern_bits<32>(row_word, column_phase, start))](std::size_t i) {
-                        const auto values = columns.values(src + i, palette);
-                        for (std::size_t k = 0; k < columns.vectors; ++k) {
-                            const std::size_t j = i + k * L::bytes;
-                            const auto s = L::load(src + j);
-                            L::store(dst + j, L::select(m.lanes<L>(s), L::load(dst + j), columns.mapped(k, values, s)));
-                        }
+                        columns.write(src + i, dst + i, m, palette);
                     };
                 } else {
                     return make(block, start);
                 }
             };
             covered = Pattern_Pair<Wide>::fits(row_word) ? cover_row_by_phase<Wide, Narrow, 1>(count, dst, pair)
+                                                         : cover_row_by_phase<Wide, Narrow, 1>(count, dst, make);
+        } else if constexpr (look_up) {
+            // Blocks of 32 without a clipped pixel follow the highlighted
+            // rule, as cheaply as unmasked ones; only the others are looked
+            // up whole.
+            const auto split = [&]<class B>(B block, std::size_t start) {
+                using L = typename B::Lanes;
+                if constexpr (B::pixels == 32) {
+                    return [src, dst, palette, m, mask_byte, mask_bit, on_byte = on_byte(start),
+                            columns = Pattern_Pair<L>(pattern_bits<32>(row_word, column_phase, start)),
+                            kernel = kernel_of(block, start)](std::size_t i) {
+                        const std::uint32_t clipped = mask_bits<32>(mask_byte, mask_bit + i, on_byte);
+                        if (clipped == 0) {
+                            columns.write(src + i, dst + i, m, palette);
+                        } else {
+                            kernel(i, clipped);
+                        }
+                    };
+                } else {
+                    return make(block, start);
+                }
+            };
+            covered = Pattern_Pair<Wide>::fits(row_word) ? cover_row_by_phase<Wide, Narrow, 1>(count, dst, split)
                                                          : cover_row_by_phase<Wide, Narrow, 1>(count, dst, make);
         } else if constexpr (!Masked && !Highlighted) {
             // Nothing depends on the place in the pattern: each block makes
@@ -225,10 +269,33 @@ template <class Wide, class Narrow> struct Index8_Rows {
         rows<true, true>(src, dst, count, magic, row_word, column_phase, palette, mask_byte, mask_bit);
     }
 
-    // A copy, then the pattern pixels: cheaper than mapping in the vectors,
-    // as nothing is selected.
-    static void row_substitute(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::uint32_t row_word,
-                               std::uint32_t column_phase, const std::uint8_t* palette) {
+    // Rows of 32 or more whose pattern pixels Pattern_Pair can place are
+    // copied with those pixels put in before each store. Others are copied,
+    // then have their pattern pixels rewritten one by one, which costs each
+    // of them a store-forwarded read of the copy.
+    [[gnu::flatten]] static void row_substitute(const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
+                                                std::uint32_t row_word, std::uint32_t column_phase,
+                                                const std::uint8_t* palette) {
+        if constexpr (Wide::has_lookup) {
+            if (count >= 32 && Pattern_Pair<Wide>::fits(row_word)) {
+                cover_row_by_phase<Wide, Narrow, 1>(count, dst, [&]<class B>(B, std::size_t start) {
+                    using L = typename B::Lanes;
+                    const std::uint32_t bits = pattern_bits<B::pixels>(row_word, column_phase, start);
+                    if constexpr (B::pixels == 32) {
+                        return [src, dst, palette, columns = Pattern_Pair<L>(bits)](std::size_t i) {
+                            columns.substitute(src + i, dst + i, palette);
+                        };
+                    } else {
+                        // Only rows shorter than 32 take smaller blocks.
+                        return [src, dst, palette, bits](std::size_t i) {
+                            for (std::size_t x = 0; x < B::pixels; ++x)
+                                dst[i + x] = (bits >> x & 1u) != 0 ? palette[src[i + x]] : src[i + x];
+                        };
+                    }
+                });
+                return;
+            }
+        }
         if (count != 0) std::memcpy(dst, src, count);
         map_pattern_pixels(src, dst, count, -1, row_word, column_phase, palette);
     }

@@ -187,8 +187,10 @@ template <class Wide, class Narrow> struct Rgb32_Rows {
         rows<true, true>(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
     }
 
-    static void row_substitute(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
-                               std::uint32_t column_phase) {
+    // Flattened, as the image loops are, so its block kernels stay in
+    // registers.
+    [[gnu::flatten]] static void row_substitute(const VT_RGB32* src, VT_RGB32* dst, std::size_t count,
+                                                std::uint32_t row_word, std::uint32_t column_phase) {
         const auto make = [&]<class B>(B, std::size_t start) {
             using L = typename B::Lanes;
             using Toggles = Pattern_Toggles<L, B::pixels>;

@@ -29,7 +29,12 @@ template <std::size_t Pixel_Bytes, bool Invert, class Matches> struct Scan {
             if constexpr (Narrow::bytes < L::bytes) return Scan::first<Narrow, Narrow>(count);
             return rest(0, count);
         }
-        std::size_t i = 0;
+        // The first vector alone first: the runs that forwarders cut are
+        // mostly shorter than one, and a round of four would load three
+        // vectors past the hit.
+        const std::uint32_t first_hits = hits<L>(matches.template at<L>(0));
+        if (first_hits != 0) return static_cast<std::size_t>(__builtin_ctz(first_hits)) / Pixel_Bytes;
+        std::size_t i = lane_pixels;
         for (; i + 4 * lane_pixels <= count; i += 4 * lane_pixels) {
             const auto m0 = matches.template at<L>(i);
             const auto m1 = matches.template at<L>(i + lane_pixels);
