@@ -31,8 +31,7 @@ class InstructionSetLevels : public testing::TestWithParam<int> {};
 TEST_P(InstructionSetLevels, EveryWriterAndForwarderMatchesTheScalarLoops) {
     // Every level the CPU has must be offered, so that none is left out
     // unnoticed.
-    for (const auto level :
-         {tarnwick::Instruction_Set::sse2, tarnwick::Instruction_Set::sse41, tarnwick::Instruction_Set::avx2}) {
+    for (const auto level : target_simd_instruction_sets()) {
         const std::string fault = missing_level_fault(level);
         ASSERT_EQ(fault, "");
     }

@@ -205,10 +205,9 @@ private:
     const Pixel_Loops* loops_ = nullptr;
 };
 
-INSTANTIATE_TEST_SUITE_P(Levels, PixelLoopExactness,
-                         ::testing::Values(Instruction_Set::sse2, Instruction_Set::sse41, Instruction_Set::avx2,
-                                           Instruction_Set::neon),
-                         level_name);
+INSTANTIATE_TEST_SUITE_P(Levels, PixelLoopExactness, ::testing::ValuesIn(target_simd_instruction_sets()), level_name);
+// A build for an architecture without SIMD levels has nothing to compare.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PixelLoopExactness);
 
 TEST_P(PixelLoopExactness, Index8WritersMatchTheScalarLoops) {
     run_seeded_cases(200000, [&](Random_Case& random) {
@@ -338,10 +337,8 @@ constexpr std::size_t Longest_Tail_Row = 4 * 32 + 40;
 
 class PixelLoopTails : public PixelLoopExactness {};
 
-INSTANTIATE_TEST_SUITE_P(Levels, PixelLoopTails,
-                         ::testing::Values(Instruction_Set::sse2, Instruction_Set::sse41, Instruction_Set::avx2,
-                                           Instruction_Set::neon),
-                         level_name);
+INSTANTIATE_TEST_SUITE_P(Levels, PixelLoopTails, ::testing::ValuesIn(target_simd_instruction_sets()), level_name);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PixelLoopTails);
 
 TEST_P(PixelLoopTails, EveryRowLengthAroundTheVectorSizesMatchesTheScalarLoops) {
     Random_Case random(0x7A11);
@@ -366,7 +363,7 @@ TEST_P(PixelLoopTails, EveryRowLengthAroundTheVectorSizesMatchesTheScalarLoops) 
 // covers all 65536 pairs.
 class AlphaRuleAtEachLevel : public ::testing::TestWithParam<Instruction_Set> {};
 
-INSTANTIATE_TEST_SUITE_P(Levels, AlphaRuleAtEachLevel, ::testing::ValuesIn(tarnwick::all_instruction_sets), level_name);
+INSTANTIATE_TEST_SUITE_P(Levels, AlphaRuleAtEachLevel, ::testing::ValuesIn(target_instruction_sets()), level_name);
 
 TEST_P(AlphaRuleAtEachLevel, EveryTripleBlendsByTheFormula) {
     const Pixel_Loops* loops = pixel_loops_for(GetParam());

@@ -62,4 +62,21 @@ std::string missing_level_fault(tarnwick::Instruction_Set level) {
            " for this CPU, but the module does not offer it";
 }
 
+std::vector<tarnwick::Instruction_Set> target_instruction_sets() {
+    using tarnwick::Instruction_Set;
+#if defined(__x86_64__)
+    return {Instruction_Set::scalar, Instruction_Set::sse2, Instruction_Set::sse41, Instruction_Set::avx2};
+#elif defined(__aarch64__)
+    return {Instruction_Set::scalar, Instruction_Set::neon};
+#else
+    return {Instruction_Set::scalar};
+#endif
+}
+
+std::vector<tarnwick::Instruction_Set> target_simd_instruction_sets() {
+    std::vector<tarnwick::Instruction_Set> levels = target_instruction_sets();
+    levels.erase(levels.begin());
+    return levels;
+}
+
 }  // namespace tarnwick_test

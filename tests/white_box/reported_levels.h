@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "raster/pixel_loops.h"
 #include "white_box/level_printing.h"
@@ -14,6 +15,13 @@ namespace tarnwick_test {
 // only when it saves the YMM registers). A second opinion beside the
 // module's own CPUID query; none when the flags cannot be read.
 std::optional<bool> system_reports(tarnwick::Instruction_Set level);
+
+// The levels a CPU of the architecture this build is for may offer, scalar
+// first: the level suites run these, so a level of another architecture is
+// neither run nor reported as skipped.
+std::vector<tarnwick::Instruction_Set> target_instruction_sets();
+// The same without scalar: the levels compared with the scalar loops.
+std::vector<tarnwick::Instruction_Set> target_simd_instruction_sets();
 
 // For a test that needs `level`: "" when the level is offered, or when it is
 // not and the system does not report it either (a skip), else why its
