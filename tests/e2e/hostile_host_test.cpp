@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,8 +146,11 @@ std::string first_wrong_pixel(const VT_Output_Device& device, const std::vector<
             const bool drawn = !clipped[static_cast<std::size_t>(y * buffer.width + x)];
             const std::uint32_t expected =
                 drawn ? source_pixel(source.data(), 4, buffer.width, buffer.height, x, y) : 0u;
-            if (device_pixel(device, x, y) != expected)
-                return "(" + std::to_string(x) + ", " + std::to_string(y) + ") " + (drawn ? "not drawn" : "drawn");
+            if (device_pixel(device, x, y) != expected) {
+                std::ostringstream place;
+                place << '(' << x << ", " << y << ") " << (drawn ? "not drawn" : "drawn");
+                return place.str();
+            }
         }
     return "";
 }

@@ -3,12 +3,14 @@
 # checks that the tree brings none of its own tests, tools, examples or
 # benchmarks and no -Werror; then builds the parent and runs its one test.
 #
-# usage: subproject_test.sh SOURCE_DIR PARENT_DIR CXX_COMPILER
+# usage: subproject_test.sh SOURCE_DIR PARENT_DIR CXX_COMPILER [CMAKE_ARGUMENTS...]
+# (a cross build passes its toolchain file and target there)
 set -euo pipefail
 
 source=$1
 parent=$2
 cxx=$3
+shift 3
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexa10-subproject.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -24,7 +26,7 @@ run() {
 }
 
 run cmake -S "$parent" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$cxx" \
-  -DTARNWICK_SOURCE_DIR="$source"
+  -DTARNWICK_SOURCE_DIR="$source" "$@"
 
 tests=$(cd "$work/build" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p')
 [ "$tests" = parent_host ] || fail "the parent's ctest -N lists: $(echo $tests)"

@@ -54,7 +54,10 @@ const char* target_runner() noexcept {
 #endif
 }
 
-Program_Result run_program(const std::string& program, const std::vector<std::string>& arguments,
+namespace {
+
+// Runs `program`, through `runner` when it is not null.
+Program_Result run_through(const char* runner, const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& working_directory) {
     Capture_File output;
     Capture_File errors;
@@ -65,8 +68,8 @@ Program_Result run_program(const std::string& program, const std::vector<std::st
     if (!working_directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
 
     std::vector<char*> argv;
-    const std::string started = target_runner() ? target_runner() : program;
-    if (target_runner()) argv.push_back(const_cast<char*>(started.c_str()));
+    const std::string started = runner ? runner : program;
+    if (runner) argv.push_back(const_cast<char*>(started.c_str()));
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -83,6 +86,18 @@ Program_Result run_program(const std::string& program, const std::vector<std::st
     result.standard_output = output.contents();
     result.standard_error = errors.contents();
     return result;
+}
+
+}  // namespace
+
+Program_Result run_program(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& working_directory) {
+    return run_through(target_runner(), program, arguments, working_directory);
+}
+
+Program_Result run_build_machine_program(const std::string& program, const std::vector<std::string>& arguments,
+                                         const std::string& working_directory) {
+    return run_through(nullptr, program, arguments, working_directory);
 }
 
 }  // namespace tarnwick_test

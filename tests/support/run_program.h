@@ -19,5 +19,9 @@ const char* target_runner() noexcept;
 // waits for it and returns what it wrote and how it ended.
 Program_Result run_program(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& working_directory = {});
+// The same for a program of the build machine (a shell), never through the
+// emulator.
+Program_Result run_build_machine_program(const std::string& program, const std::vector<std::string>& arguments,
+                                         const std::string& working_directory = {});
 
 }  // namespace tarnwick_test

@@ -22,10 +22,19 @@ protected:
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vexa-draw-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
+        // In a cross build "$0" of shell() is a script beside the folder that
+        // runs vexa-draw through the emulator.
+        program_ = VEXA_DRAW_PATH;
+        if (const char* runner = target_runner()) {
+            program_ = folder_.string() + "-vexa-draw";
+            std::ofstream(program_) << "#!/bin/sh\nexec '" << runner << "' '" << VEXA_DRAW_PATH << "' \"$@\"\n";
+            std::filesystem::permissions(program_, std::filesystem::perms::owner_all);
+        }
     }
     void TearDown() override {
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
+        if (program_ != VEXA_DRAW_PATH) std::filesystem::remove(program_, ignored);
     }
 
     std::string path(const std::string& name) const { return (folder_ / name).string(); }
@@ -42,7 +51,7 @@ protected:
     // Runs `command` with /bin/sh in the folder, "$0" naming vexa-draw: for
     // pipes, redirections and environment settings.
     Program_Result shell(const std::string& command) const {
-        return run_program("/bin/sh", {"-c", command, VEXA_DRAW_PATH}, folder_.string());
+        return run_build_machine_program("/bin/sh", {"-c", command, program_}, folder_.string());
     }
 
     // Draws `scene` with a trace, expecting success.
@@ -79,6 +88,7 @@ protected:
 
 private:
     std::filesystem::path folder_;
+    std::string program_;  // what "$0" of shell() names
 };
 
 }  // namespace tarnwick_test

@@ -144,13 +144,17 @@ TEST_F(Vexa_Draw_Outputs, an_existing_file_is_replaced_whole_or_left_as_it_was) 
     EXPECT_EQ(files(), (std::vector<std::string>{"link.png", "out.png", "scene.json"}));
 }
 
-// Starts vexa-draw without waiting for it.
+// Starts vexa-draw without waiting for it (through the emulator in a cross
+// build, which runs it in the same process).
 pid_t start_vexa_draw(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv{const_cast<char*>(VEXA_DRAW_PATH)};
+    const char* runner = tarnwick_test::target_runner();
+    std::vector<char*> argv;
+    if (runner) argv.push_back(const_cast<char*>(runner));
+    argv.push_back(const_cast<char*>(VEXA_DRAW_PATH));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t child = 0;
-    if (posix_spawn(&child, VEXA_DRAW_PATH, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
     return child;
 }
 
