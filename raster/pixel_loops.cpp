@@ -43,9 +43,12 @@ const Pixel_Loops* table_of(Instruction_Set level) noexcept {
     return level == Instruction_Set::scalar ? &scalar_pixel_loops : offered_simd_loops(level);
 }
 
-// Chosen on first use; a constant-initialised atomic, so loading the module
-// runs no constructor.
+// Chosen on first use; constant-initialised atomics, so loading the module
+// runs no constructor. The table is kept beside its level because asking the
+// CPU again (CPUID traps to the hypervisor in a virtual machine) would cost
+// more than drawing a small image.
 std::atomic<int> chosen_level{-1};
+std::atomic<const Pixel_Loops*> chosen_table{nullptr};
 
 }  // namespace
 
@@ -88,18 +91,29 @@ const Pixel_Loops* pixel_loops_for(Instruction_Set level) noexcept { return tabl
 Instruction_Set selected_instruction_set() noexcept {
     int level = chosen_level.load(std::memory_order_acquire);
     if (level < 0) {
-        level = static_cast<int>(best_instruction_set(instruction_set_cap(std::getenv("TARNWICK_ISA"))));
+        const Instruction_Set best = best_instruction_set(instruction_set_cap(std::getenv("TARNWICK_ISA")));
+        chosen_table.store(table_of(best), std::memory_order_release);
+        level = static_cast<int>(best);
         chosen_level.store(level, std::memory_order_release);
     }
     return static_cast<Instruction_Set>(level);
 }
 
 bool select_instruction_set_for_testing(Instruction_Set level) noexcept {
-    if (!pixel_loops_for(level)) return false;
+    const Pixel_Loops* table = pixel_loops_for(level);
+    if (!table) return false;
+    chosen_table.store(table, std::memory_order_release);
     chosen_level.store(static_cast<int>(level), std::memory_order_release);
     return true;
 }
 
-const Pixel_Loops& pixel_loops() noexcept { return *table_of(selected_instruction_set()); }
+const Pixel_Loops& pixel_loops() noexcept {
+    const Pixel_Loops* table = chosen_table.load(std::memory_order_acquire);
+    if (!table) {
+        selected_instruction_set();
+        table = chosen_table.load(std::memory_order_acquire);
+    }
+    return *table;
+}
 
 }  // namespace tarnwick
