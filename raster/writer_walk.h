@@ -58,15 +58,16 @@ template <bool Highlighted, class Pixel> void write_visible(CTarnwick& self, con
         rows.mask_step = row_bits(*mask) / 8;
     }
 
+    if constexpr (std::is_same_v<Pixel, std::uint8_t>) {
+        rows.magic = self.magic_color;
+        rows.palette = self.highlight_palette;
+    }
     const Pixel_Loops& loops = pixel_loops();
     const auto image_loop = [&] {
-        if constexpr (std::is_same_v<Pixel, std::uint8_t>) {
-            rows.magic = self.magic_color;
-            rows.palette = self.highlight_palette;
+        if constexpr (std::is_same_v<Pixel, std::uint8_t>)
             return loops.index8_image[mask != nullptr][Highlighted];
-        } else {
+        else
             return loops.rgb32_image[mask != nullptr][Highlighted];
-        }
     }();
     draw_rows_in_bands(self, 0, part.row_count, part.pixel_count * std::int64_t{sizeof(Pixel)},
                        [&](std::int64_t first, std::int64_t count) {

@@ -14,15 +14,12 @@
 #include "raster/pixel_loops.h"
 #include "support/random_cases.h"
 #include "vexa/image.h"
+#include "white_box/level_printing.h"
 
 namespace tarnwick {
 namespace {
 
 using tarnwick_test::Random_Case;
-
-std::string level_name(const ::testing::TestParamInfo<Instruction_Set>& info) {
-    return instruction_set_name(info.param);
-}
 
 // One seeded image of either kind: source rows and mask rows stepping up or
 // down through memory, a destination part off the buffer's column 0, random

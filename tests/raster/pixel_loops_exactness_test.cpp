@@ -28,9 +28,7 @@ using tarnwick::Pixel_Loops;
 using tarnwick::pixel_loops_for;
 using tarnwick::scalar_pixel_loops;
 
-std::string level_name(const ::testing::TestParamInfo<Instruction_Set>& info) {
-    return instruction_set_name(info.param);
-}
+using tarnwick::level_name;
 
 // One seeded row: the arguments of the loops, a source, a mask, a palette
 // and the destination bytes every run starts from.
