@@ -1,5 +1,8 @@
+/// @file
+/// The export mark of the host library.
 #pragma once
 
-// Everything the host library offers to renderer modules and host programs is
-// marked VEXA_API; the library is built with hidden visibility otherwise.
+/// Marks what the host library offers to renderer modules and host programs.
+/// The library is built with hidden visibility otherwise, and its version
+/// script exports only the names of these headers.
 #define VEXA_API __attribute__((visibility("default")))

@@ -1,3 +1,5 @@
+/// @file
+/// Opening a renderer module from its file.
 #pragma once
 
 #include <memory>
@@ -6,18 +8,27 @@
 #include "vexa/export.h"
 #include "vexa/renderer.h"
 
-// A renderer module opened from its file.
+/// A renderer module opened from its file. Closing it (destroying the
+/// object) unloads the module's code: keep it open until every renderer the
+/// module made is gone.
 class VEXA_API VT_Module {
 public:
-    // Opens the module file at `path` and finds its export VX_Renderer by
-    // name. On failure returns null and sets `error` to the path followed by
-    // the loader's reason.
+    /// Opens the module file at `path` and finds its export VX_Renderer by
+    /// name. On failure returns null and sets `error` to the path followed by
+    /// the loader's reason (a file that is missing or no shared library, a
+    /// library without VX_Renderer). The caller owns the module. A relative
+    /// `path` without a slash is looked for as the system's loader looks for
+    /// libraries; give a path with a slash for a file of your own.
     static std::unique_ptr<VT_Module> open(const std::string& path, std::string& error);
+    /// Closes the module.
     ~VT_Module();
-    VT_Module(const VT_Module&) = delete;
-    VT_Module& operator=(const VT_Module&) = delete;
+    VT_Module(const VT_Module&) = delete;  ///< A module is opened once a handle.
+    VT_Module& operator=(const VT_Module&) = delete;  ///< A module is opened once a handle.
 
+    /// The module's VX_Renderer, never null: call it with the address of a
+    /// pointer to the renderer below (VX_Renderer_Function).
     VX_Renderer_Function renderer_entry() const noexcept { return entry_; }
+    /// The path the module was opened from, as given.
     const std::string& path() const noexcept { return path_; }
 
 private:

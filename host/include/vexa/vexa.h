@@ -1,12 +1,15 @@
+/// @file
+/// The whole interface of the Vexa host library: every other header of
+/// `vexa/`, for host programs and renderer modules alike.
 #pragma once
 
-// The whole interface of the Vexa host library.
 #include "vexa/actions.h"
 #include "vexa/color.h"
 #include "vexa/contour.h"
 #include "vexa/frame_buffer_mask.h"
 #include "vexa/geometry.h"
 #include "vexa/image.h"
+#include "vexa/loader.h"
 #include "vexa/object.h"
 #include "vexa/option.h"
 #include "vexa/output_device.h"
