@@ -13,6 +13,10 @@
                    coloured bars: plain (blended), highlighted and clipped
                    (both copied, alpha 128 and all)
 Device rows grow upwards: "at" is an image's top left corner.
+
+The other scenes here are written by hand, each a few pixels that show one
+rule of the README's "What the module does to pixels" or one trace of
+"Reading a trace"; a test checks the pixels and traces the README states.
 """
 import json
 import os
