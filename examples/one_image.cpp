@@ -9,8 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "vexa/loader.h"
 #include "vexa/vexa.h"
+
+// The folder of tarnwick10.vxm: examples/CMakeLists.txt takes it from the
+// CMake package; with pkg-config, give
+// -DVEXA10_MODULE_DIR="\"$(pkg-config --variable=moduledir vexa10)\"".
+#ifndef VEXA10_MODULE_DIR
+#error "VEXA10_MODULE_DIR is not defined: pass -DVEXA10_MODULE_DIR=\"$(pkg-config --variable=moduledir vexa10)\""
+#endif
 
 int main(int argc, char** argv) {
     // 1. Open the module file and find its one export, VX_Renderer.

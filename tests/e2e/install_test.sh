@@ -89,10 +89,14 @@ for name in "${example_names[@]}"; do
   check_example "$work/pc-build/$name"
 done
 
-# One version: the header's, the soname's, and both packages'.
-printf '#include <cstdio>\n#include "vexa/vexa.h"\nint main() { std::puts(VEXA_VERSION_STRING); }\n' >"$work/version.cpp"
-run "$cxx" -std=c++20 -o "$work/version" "$work/version.cpp" $(pkg-config --cflags vexa10)
-version=$("${runner[@]}" "$work/version")
+# One version: the header's, the installed library's own (VX_Version), the
+# soname's, and both packages'.
+printf '%s\n' '#include <cstdio>' '#include "vexa/vexa.h"' \
+  'int main() { std::printf("%s %d %d\n", VEXA_VERSION_STRING, VEXA_VERSION, VX_Version()); }' >"$work/version.cpp"
+run "$cxx" -std=c++20 "${flags[@]}" -o "$work/version" "$work/version.cpp" "${pc_flags[@]}" -Wl,-rpath,"$(realpath "$libdir")"
+read -r version header_number library_number < <("${runner[@]}" "$work/version")
+[ "$header_number" = "$library_number" ] ||
+  fail "the installed library reports version $library_number (VX_Version), its header $header_number"
 [ "$(pkg-config --modversion vexa10)" = "$version" ] ||
   fail "vexa10.pc gives version $(pkg-config --modversion vexa10), the header $version"
 [ -f "$libdir/libvexa10.so.$version" ] || fail "no libvexa10.so.$version in $libdir"
