@@ -13,7 +13,7 @@
 /// library never reorders the bytes: byte k of a pixel given lands in byte k
 /// of a pixel stored.
 struct VT_RGB32 {
-    std::uint8_t r;  ///< Colour byte 0, red in the output device's PNGs.
+    std::uint8_t r;  ///< Colour byte 0, red in vexa-draw's PNGs.
     std::uint8_t g;  ///< Colour byte 1, green.
     std::uint8_t b;  ///< Colour byte 2, blue.
     std::uint8_t a;  ///< Alpha: 0 transparent, 255 opaque.

@@ -91,7 +91,7 @@ public:
 
     /// A new copy of the object, unreferenced and owned by the caller, or
     /// null when storage is not available or the class cannot be copied
-    /// (renderers and output devices give null).
+    /// (the renderer module's renderers and output devices give null).
     virtual VT_Counted* clone() const = 0;
 
     /// Takes one reference.
