@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -100,6 +101,47 @@ TEST_F(FrameBufferMask, ReconfiguringAtTheSameSizeKeepsARasterOnlyTheMaskHolds) 
     ASSERT_EQ(mask.establish_configuration(41, 9, 0, 0), 0);
     EXPECT_EQ(storage, std::vector<std::uint8_t>(9 * 8, 0x5A));
     EXPECT_EQ(mask.image->rows[0][0], 0xFF);
+}
+
+// Whether the allocator may hand a freed object's address out again at
+// once; AddressSanitizer holds freed storage back to catch uses after free.
+constexpr bool Addresses_Reused_At_Once =
+#if defined(__SANITIZE_ADDRESS__)
+    false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    false;
+#else
+    true;
+#endif
+#else
+    true;
+#endif
+
+// The host drops the mask's raster and hands it a view over bytes of its
+// own, which the allocator may well place where the raster was. The mask
+// knows its raster by identity, so the view is replaced, never written.
+TEST_F(FrameBufferMask, AViewWhereItsFreedRasterWasIsNotTakenForItsOwn) {
+    constexpr std::int32_t width = 64, height = 16, row_bytes = 8;
+    int views_at_the_old_address = 0;
+    for (int trial = 0; trial < 20; ++trial) {
+        std::vector<std::uint8_t> host_bytes(height * row_bytes, 0x5A);
+        Frame_Buffer_Mask mask;
+        ASSERT_EQ(mask.establish_configuration(width, height, 0, 0), 0);
+        const void* freed = mask.image.get();
+        mask.image.reset();
+        mask.image.assign(VT_Image::create_view(width, height, 1, host_bytes.data(), row_bytes));
+        ASSERT_TRUE(mask.image);
+        if (static_cast<const void*>(mask.image.get()) == freed) ++views_at_the_old_address;
+        ASSERT_EQ(mask.establish_configuration(width, height, 0, 0), 0);
+        EXPECT_EQ(std::count(host_bytes.begin(), host_bytes.end(), 0x5A), height * row_bytes)
+            << "trial " << trial << ": host bytes written over";
+        EXPECT_EQ(mask.image->rows[0][0], 0xFF);
+    }
+    // The case the test is about did arise.
+    if (Addresses_Reused_At_Once) {
+        EXPECT_GT(views_at_the_old_address, 0);
+    }
 }
 
 // However a raster was left by what came before, rasterising gives exactly

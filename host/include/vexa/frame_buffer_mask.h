@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "vexa/contour.h"
 #include "vexa/export.h"
@@ -35,7 +36,7 @@ public:
     // bits itself between the two calls must call forget_raster_state first.
     void clear_and_rasterize_mask(const VT_Contour_Set& contours);
     // Makes the next clear_and_rasterize_mask set every bit before clearing.
-    void forget_raster_state() noexcept { every_bit_set_ = nullptr; }
+    void forget_raster_state() noexcept { every_bit_set_.reset(); }
 
     VT_Shared_Image image;  // the raster; empty when unconfigured
     VT_Counted_Pointer<VT_Contour_Data> contour_data;  // the contours last rasterised
@@ -52,6 +53,9 @@ public:
     static std::int64_t rasterization_count() noexcept;
 
 private:
-    const VT_Image* own_raster_ = nullptr;  // the raster establish_configuration made last
-    const VT_Image* every_bit_set_ = nullptr;  // the raster establish_configuration set, until rasterised
+    // Rasters are known by serial, never by address: a host may drop the
+    // raster and hand the mask another image that the allocator placed where
+    // the old one was.
+    std::optional<std::int64_t> own_raster_;  // the raster establish_configuration made last
+    std::optional<std::int64_t> every_bit_set_;  // the raster establish_configuration set, until rasterised
 };
