@@ -127,4 +127,38 @@ TEST(ModuleLifetime, ObjectsTheModuleMadeMayBeUsedAndDroppedAfterItIsClosed) {
     EXPECT_EQ(outstanding_allocations(), before);
 }
 
+// Two copies of one module file, both open, are two modules. A renderer
+// adopts a "Mask Cache" only from its own copy: a cache of the other runs
+// the other copy's code, which may be closed while the renderer holds it.
+TEST(ModuleLifetime, ARendererAdoptsAMaskCacheOnlyFromItsOwnCopyOfTheModule) {
+    const Module_Copy first_file("first.vxm");
+    const Module_Copy second_file("second.vxm");
+    VT_Counted_Pointer<VT_Driver_Data> driver(new VT_Driver_Data);
+    const auto clip = left_half();
+    const std::int64_t before = outstanding_allocations();
+    {
+        std::unique_ptr<VT_Module> first = first_file.open();
+        std::unique_ptr<VT_Module> second = second_file.open();
+        ASSERT_TRUE(first && second);
+        auto maker = std::make_unique<Chain>(*first, *driver);
+        ASSERT_TRUE(maker->renderer);
+        const VT_Option_Value cache = maker->mask_cache();
+        ASSERT_NE(cache.as_pointer(), nullptr);
+
+        const Chain same_copy(*first, *driver, &cache);
+        const Chain other_copy(*second, *driver, &cache);
+        ASSERT_TRUE(same_copy.renderer && other_copy.renderer);
+        EXPECT_EQ(same_copy.mask_cache().as_pointer(), cache.as_pointer()) << "the same copy shares the cache";
+        EXPECT_NE(other_copy.mask_cache().as_pointer(), cache.as_pointer()) << "the other copy adopted the cache";
+        EXPECT_NE(other_copy.mask_cache().as_pointer(), nullptr) << "the other copy made no cache of its own";
+
+        // The first copy's renderers and the module go; the second copy's
+        // renderer still draws through a mask, and is destroyed after.
+        maker.reset();
+        first.reset();
+        EXPECT_EQ(other_copy.draw_through(VT_Contour_Set(clip.get())), Left_Half_Drawn);
+    }
+    EXPECT_EQ(outstanding_allocations(), before);
+}
+
 }  // namespace
