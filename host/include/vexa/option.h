@@ -33,7 +33,8 @@ public:
 };
 
 // A counted handle on an option's value. An empty handle, or one whose value
-// could not be stored for lack of memory, reads as 0, false and null.
+// could not be stored for lack of memory (a refused value), reads as 0, false
+// and null.
 //
 // A value read as a pointer is null unless it was made from one: an integer
 // or a boolean never reads as the bits of a pointer. Code that dereferences
@@ -49,7 +50,14 @@ public:
     requires std::derived_from<T, VT_Counted>
     explicit VT_Option_Value(T* object) noexcept : VT_Option_Value(static_cast<void*>(object), object) {}
 
-    bool empty() const noexcept { return !data_; }
+    // Whether the value reads as nothing: a default-made handle, or a
+    // refused value.
+    bool empty() const noexcept { return !data_ || refused(); }
+    /// Whether the value was made from an integer, a boolean or a pointer
+    /// but storage for it was refused: it reads as an empty value, and
+    /// VT_Option::set refuses it in turn. Copies of a refused value are
+    /// refused too.
+    bool refused() const noexcept;
     VT_Option_Kind kind() const noexcept;
     std::int32_t as_int() const noexcept;  // the first 32-bit field
     bool as_bool() const noexcept;  // the first byte, non-zero is true
@@ -60,7 +68,8 @@ public:
     // names the object it holds, and for values of other kinds.
     template <class T>
     requires std::derived_from<T, VT_Counted> T* as_counted() const noexcept;
-    const VT_Option_Value_Data* data() const noexcept { return data_.get(); }
+    // The stored value; null for an empty or refused value.
+    const VT_Option_Value_Data* data() const noexcept { return refused() ? nullptr : data_.get(); }
 
 private:
     VT_Option_Value(void* pointer, const VT_Counted* held) noexcept;
@@ -75,6 +84,9 @@ requires std::derived_from<T, VT_Counted> T* VT_Option_Value::as_counted() const
     return static_cast<void*>(object) == as_pointer() ? object : nullptr;
 }
 
+// A named option. A default that cannot be stored for lack of memory leaves
+// the option holding a refused value (value().refused()), which reads as 0,
+// false or null.
 class VEXA_API VT_Option {
 public:
     VT_Option(const VT_String& name, VT_Option_Enum::Scope scope, std::int32_t default_value);
@@ -86,8 +98,14 @@ public:
     VT_Option_Kind kind() const noexcept { return kind_; }
     const VT_Option_Value& value() const noexcept { return value_; }
 
-    // Replaces the value.
-    void set(const VT_Option_Value& value) noexcept { value_ = value; }
+    // Replaces the value and answers true; answers false and keeps the
+    // value the option had when `value` is a refused value (one whose
+    // storage was not available), so no setting is lost without a word.
+    bool set(const VT_Option_Value& value) noexcept {
+        if (value.refused()) return false;
+        value_ = value;
+        return true;
+    }
 
 private:
     VT_String name_;
@@ -101,7 +119,9 @@ class VEXA_API VT_Option_Table {
 public:
     // Stores a copy of `option` and returns it; the pointer stays valid for
     // the table's life. A table that already holds an option of that name
-    // keeps it unchanged, value included, and returns it.
+    // keeps it unchanged, value included, and returns it. An option whose
+    // default was refused storage is stored as it is: the returned option's
+    // value().refused() says so.
     VT_Option* add(const VT_Option& option);
     // The named option, or null.
     VT_Option* find(std::u16string_view name) const noexcept;
