@@ -35,8 +35,9 @@ public:
 // the device publishes its buffer.
 class VEXA_API VT_Output_Device final : public VT_Renderer_Data {
 public:
-    // Null when the device or its buffer cannot be allocated, or the size is
-    // not positive.
+    // Null when the device or its buffer cannot be allocated (the "Color
+    // Buffer" option it is asked to publish included), or the size is not
+    // positive.
     static VT_Output_Device* create(VT_Driver_Data* driver, std::int32_t width, std::int32_t height,
                                     VT_Color_System color_system, bool publish_color_buffer);
     ~VT_Output_Device() override;
