@@ -52,10 +52,15 @@ void Frame_Buffer_Mask::clear_and_rasterize_mask(const VT_Contour_Set& contours)
     contour_key = contours.data() ? contours.data()->serial : 0;
     const bool every_bit_set = image && image->serial == every_bit_set_;
     every_bit_set_.reset();
-    if (image) {
-        vexa_detail::rasterize_contours(
-            *image, origin_x, origin_y, contours.data(),
-            every_bit_set ? vexa_detail::Raster_Start::every_bit_set : vexa_detail::Raster_Start::unknown);
+    if (!image) return;
+    const bool rasterized = vexa_detail::rasterize_contours(
+        *image, origin_x, origin_y, contours.data(),
+        every_bit_set ? vexa_detail::Raster_Start::every_bit_set : vexa_detail::Raster_Start::unknown);
+    if (!rasterized) {
+        // A raster that does not hold the contours is no mask of them.
+        VX_Note_Unavailable_Storage();
+        image.reset();
+        own_raster_.reset();
     }
 }
 

@@ -1,12 +1,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "support/random_polygons.h"
 #include "vexa/frame_buffer_mask.h"
+
+// The global operator new of this test program, which a test may have throw
+// std::bad_alloc, as a full heap would: the rasteriser's edge lists come
+// from it.
+namespace {
+std::atomic<bool> refuse_next_global_allocation{false};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (refuse_next_global_allocation.exchange(false, std::memory_order_relaxed)) throw std::bad_alloc();
+    if (void* storage = std::malloc(size ? size : 1)) return storage;
+    throw std::bad_alloc();
+}
+void operator delete(void* storage) noexcept { std::free(storage); }
+void operator delete(void* storage, std::size_t) noexcept { std::free(storage); }
 
 namespace {
 
@@ -196,6 +214,29 @@ TEST_F(FrameBufferMask, AllocationFailureLeavesAnEmptyImage) {
     mask.clear_and_rasterize_mask(VT_Contour_Set(data.get()));
     EXPECT_FALSE(mask.image);
     EXPECT_EQ(mask.contour_key, data->serial);
+}
+
+// Contours that cannot be rasterised for want of memory leave the mask
+// without a raster, as a raster that cannot be allocated does: a renderer
+// then knows it has no mask, rather than drawing through one that clips
+// everything away or only part of what it should.
+TEST_F(FrameBufferMask, ContoursWithoutMemoryToRasteriseThemLeaveNoRaster) {
+    const auto data = make_contour_data({{{1, 1}, {9, 1}, {9, 9}, {1, 9}}});
+    Frame_Buffer_Mask mask;
+    ASSERT_EQ(mask.establish_configuration(12, 12, 0, 0), 0);
+    const std::int64_t unavailable = VX_Allocation_Statistics().unavailable;
+    refuse_next_global_allocation = true;
+    mask.clear_and_rasterize_mask(VT_Contour_Set(data.get()));
+    ASSERT_FALSE(refuse_next_global_allocation) << "the rasteriser asked for no memory";
+    EXPECT_FALSE(mask.image);
+    EXPECT_EQ(mask.contour_key, data->serial);
+    EXPECT_EQ(VX_Allocation_Statistics().unavailable - unavailable, 1);
+
+    // Configured again, the mask rasterises as any other.
+    ASSERT_EQ(mask.establish_configuration(12, 12, 0, 0), 0);
+    mask.clear_and_rasterize_mask(VT_Contour_Set(data.get()));
+    ASSERT_TRUE(mask.image);
+    EXPECT_EQ(mask.image->rows[5][0], 0x80);
 }
 
 TEST_F(FrameBufferMask, NegativeOrHugeSizesLeaveNoPixels) {

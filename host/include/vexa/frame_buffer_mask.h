@@ -30,7 +30,9 @@ public:
     int establish_configuration(std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y);
     // Clears the bit of every pixel whose centre lies inside the union of the
     // contours (non-zero winding), sets every other bit, and records the
-    // serial of the contour data in contour_key. Right after
+    // serial of the contour data in contour_key. When there is no memory to
+    // rasterise the contours the mask is left without a raster (an empty
+    // image), as when configuration fails. Right after
     // establish_configuration every bit is known to be set, and only the
     // bits inside the contours are written; code that writes the raster's
     // bits itself between the two calls must call forget_raster_state first.
