@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "vexa/actions.h"
@@ -87,6 +88,24 @@ public:
     // enabled. With null: the slot is only disabled.
     void set_action(int index, VT_Action_Function function, std::int32_t extra);
 
+    /// Records one loss: something this renderer was asked to draw and left
+    /// undrawn, or drew only in part, because storage was not available (an
+    /// image whose clip mask could not be made, say). Renderers call it; it
+    /// may be called on any thread.
+    void note_storage_loss() noexcept { storage_losses_.fetch_add(1, std::memory_order_relaxed); }
+    /// The losses this renderer has recorded since it was made.
+    std::int64_t storage_losses() const noexcept { return storage_losses_.load(std::memory_order_relaxed); }
+    /// The losses of this renderer and of every renderer below it: what a
+    /// host asks after drawing through the chain to learn whether the
+    /// picture is whole. It only grows; a host compares it with what it read
+    /// before a draw to name the draw that lost something.
+    std::int64_t storage_losses_all() const noexcept {
+        std::int64_t losses = 0;
+        for (const VT_Renderer_Data* renderer = this; renderer; renderer = renderer->next_renderer)
+            losses += renderer->storage_losses();
+        return losses;
+    }
+
     VT_Renderer_Data* next_renderer = nullptr;
     VT_Driver_Data* driver_data = nullptr;
     Action_Slot actions[VT_Action::Count];
@@ -94,6 +113,9 @@ public:
     VT_Option_Table current_options;
     VT_Renderer_Options renderer_options;
     VT_Renderer_Options current_renderer_options;
+
+private:
+    std::atomic<std::int64_t> storage_losses_{0};
 };
 
 // The entry of a renderer module: makes the module's renderer on top of the
