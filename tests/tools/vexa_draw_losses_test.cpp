@@ -71,41 +71,41 @@ TEST_F(Vexa_Draw_Losses, every_refused_allocation_is_the_whole_picture_or_exit_3
     std::filesystem::remove(path("out.png"));
     std::filesystem::remove(path("calls.jsonl"));
 
+    // Whether the run with `setting` drew the whole picture; if not, that it
+    // failed as it should.
     std::vector<std::string> losses_while_drawing;
-    int whole_with_one_refused = 0;
-    for (int skip = 0;; ++skip) {
-        ASSERT_LT(skip, 1000) << "the program never drew the scene whole";
-        bool drawn_with_every_later_one_refused = false;
-        for (const char* refused : {",-1", ",1"}) {
-            const std::string setting = std::to_string(skip) + refused;
-            const Program_Result result = shell("VEXA_FAIL_ALLOCATIONS=" + setting + draw);
-            if (result.exit_code == 0) {
-                EXPECT_EQ(contents(path("out.png")), picture) << setting << ": exit 0 with another picture";
-                EXPECT_EQ(contents(path("calls.jsonl")), trace) << setting << ": exit 0 with another trace";
-                std::filesystem::remove(path("out.png"));
-                std::filesystem::remove(path("calls.jsonl"));
-                if (std::string(refused) == ",-1")
-                    drawn_with_every_later_one_refused = true;
-                else
-                    ++whole_with_one_refused;
-                continue;
-            }
-            const std::string& message = result.standard_error;
-            EXPECT_EQ(result.exit_code, 3) << setting << ": " << message;
-            EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << setting << ": " << message;
-            EXPECT_EQ(files(), std::vector<std::string>{"scene.json"}) << setting;
-            if (message.rfind(scene + ": draws[", 0) == 0)
-                losses_while_drawing.push_back(
-                    message.substr(scene.size() + 2, message.find(':', scene.size() + 2) - scene.size() - 2));
+    const auto whole = [&](const std::string& setting) {
+        const Program_Result result = shell("VEXA_FAIL_ALLOCATIONS=" + setting + draw);
+        if (result.exit_code == 0) {
+            EXPECT_EQ(contents(path("out.png")), picture) << setting << ": exit 0 with another picture";
+            EXPECT_EQ(contents(path("calls.jsonl")), trace) << setting << ": exit 0 with another trace";
+            std::filesystem::remove(path("out.png"));
+            std::filesystem::remove(path("calls.jsonl"));
+            return true;
         }
-        if (drawn_with_every_later_one_refused) break;
+        const std::string& message = result.standard_error;
+        EXPECT_EQ(result.exit_code, 3) << setting << ": " << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << setting << ": " << message;
+        EXPECT_EQ(files(), std::vector<std::string>{"scene.json"}) << setting;
+        if (message.rfind(scene + ": draws[", 0) == 0)
+            losses_while_drawing.push_back(
+                message.substr(scene.size() + 2, message.find(':', scene.size() + 2) - scene.size() - 2));
+        return false;
+    };
+    // Up to the first allocation from which refusing every one costs the
+    // program nothing, allocation `skip` is refused: all from there, or it
+    // alone.
+    int whole_with_one_refused = 0;
+    for (int skip = 0; !whole(std::to_string(skip) + ",-1"); ++skip) {
+        ASSERT_LT(skip, 1000) << "the program never drew the scene whole";
+        if (whole(std::to_string(skip) + ",1")) ++whole_with_one_refused;
     }
     // The masks of draws 0 and 1, and the options of the establish at draw 2.
     for (const char* draw_place : {"draws[0]", "draws[1]", "draws[2]"})
         EXPECT_NE(std::find(losses_while_drawing.begin(), losses_while_drawing.end(), draw_place),
                   losses_while_drawing.end())
             << draw_place;
-    // Some refusals cost the program nothing.
+    // Some refusals cost the program nothing (a default value it replaces).
     EXPECT_GT(whole_with_one_refused, 0);
 }
 
