@@ -18,6 +18,17 @@
 #error "VEXA10_MODULE_DIR is not defined: pass -DVEXA10_MODULE_DIR=\"$(pkg-config --variable=moduledir vexa10)\""
 #endif
 
+namespace {
+
+// Storage the library could not find ends the program with a line and exit
+// 3: a picture that lacks part of what it was asked to show is not printed.
+int out_of_memory(const char* what) {
+    std::fprintf(stderr, "one_image: not enough memory %s\n", what);
+    return 3;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // 1. Open the module file and find its one export, VX_Renderer.
     const std::string path = argc > 1 ? argv[1] : VEXA10_MODULE_DIR "/tarnwick10.vxm";
@@ -33,20 +44,24 @@ int main(int argc, char** argv) {
     //    through VT_Counted_Pointer and deleted with their last reference.
     VT_Counted_Pointer<VT_Driver_Data> driver(new VT_Driver_Data);
     VT_Counted_Pointer<VT_Palette_Data> palette(new VT_Palette_Data);
-    if (!driver || !palette) return 3;
+    if (!driver || !palette) return out_of_memory("for the driver");
     for (int i = 0; i < 216; ++i) {  // a 6 x 6 x 6 colour cube: index 36r + 6g + b
         const auto level = [](int step) { return static_cast<std::uint8_t>(51 * step); };
         palette->entries[i].color = VT_RGB32{level(i / 36), level(i / 6 % 6), level(i % 6), 255};
     }
+    //    set answers false, and an added option's value says refused(),
+    //    when the library had no storage for the value.
     VT_Option palette_option(u"Palette", VT_Option_Enum::Renderer, static_cast<void*>(nullptr));
-    palette_option.set(VT_Option_Value(palette.get()));  // the value holds a reference on the palette
+    if (!palette_option.set(VT_Option_Value(palette.get())))  // the value holds a reference on the palette
+        return out_of_memory("for the palette option");
     driver->options.add(palette_option);
-    driver->options.add(VT_Option(u"Color System", VT_Option_Enum::Renderer, std::int32_t{1}));
+    if (driver->options.add(VT_Option(u"Color System", VT_Option_Enum::Renderer, std::int32_t{1}))->value().refused())
+        return out_of_memory("for the colour system option");
 
     // 3. The output device is the bottom of the chain: a 6 x 2 buffer that it
     //    publishes as "Color Buffer", so the module can write into it.
     VT_Counted_Pointer<VT_Output_Device> device(VT_Output_Device::create(driver.get(), 6, 2, VT_Color_System{1}, true));
-    if (!device) return 3;
+    if (!device) return out_of_memory("for the output device");
     const VT_RGB32 background{0, 0, 96, 255};
     VT_Image& buffer = device->buffer();
     for (int y = 0; y < buffer.height; ++y)
@@ -81,7 +96,10 @@ int main(int argc, char** argv) {
     vt_slot_function<VT_Action::Draw_DCI_Index8_Image>(index8_slot)(index8_slot.renderer, &plain, &index8_start,
                                                                     &index8_end, sizeof index8[0], index8[0]);
 
-    // 6. Read the buffer: rows[y] is device row y, four bytes a pixel.
+    // 6. Ask the chain whether it left anything undrawn for lack of storage
+    //    (an image whose clip mask could not be made, say), then read the
+    //    buffer: rows[y] is device row y, four bytes a pixel.
+    if (renderer->storage_losses_all() != 0) return out_of_memory("to draw every image");
     for (int y = buffer.height - 1; y >= 0; --y) {
         for (int x = 0; x < buffer.width; ++x) {
             const std::uint8_t* p = buffer.rows[y] + 4 * x;

@@ -46,10 +46,18 @@ Chain make_chain(const VT_Module& module, VT_Driver_Data& driver) {
     return chain;
 }
 
-// Sets one of the renderer's own options in both of its tables.
-void set_option(VT_Renderer_Data& renderer, const char16_t* name, const VT_Option_Value& value) {
-    renderer.options.find(name)->set(value);
-    renderer.current_options.find(name)->set(value);
+// Sets one of the renderer's own options in both of its tables; false when
+// the library had no storage for the value.
+bool set_option(VT_Renderer_Data& renderer, const char16_t* name, const VT_Option_Value& value) {
+    const bool set = renderer.options.find(name)->set(value);
+    return renderer.current_options.find(name)->set(value) && set;
+}
+
+// Storage the library could not find ends the program with a line and exit
+// 3: a picture that lacks part of what it was asked to show is not printed.
+int out_of_memory(const char* what) {
+    std::fprintf(stderr, "shared_mask_cache: not enough memory %s\n", what);
+    return 3;
 }
 
 void* mask_cache_of(const VT_Renderer_Data& renderer) {
@@ -90,16 +98,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     VT_Counted_Pointer<VT_Driver_Data> driver(new VT_Driver_Data);
-    if (!driver) return 3;
-    driver->options.add(VT_Option(u"Color System", VT_Option_Enum::Renderer, std::int32_t{1}));
+    if (!driver ||
+        driver->options.add(VT_Option(u"Color System", VT_Option_Enum::Renderer, std::int32_t{1}))->value().refused())
+        return out_of_memory("for the driver");
 
     Chain first = make_chain(*module, *driver);
     Chain second = make_chain(*module, *driver);
-    if (!first.renderer || !second.renderer) return 3;
+    if (!first.renderer || !second.renderer) return out_of_memory("for the chains");
 
     // The first renderer, established with "Use Mask" on and no cache named,
     // makes a cache and publishes it as its "Mask Cache".
-    set_option(*first.renderer, u"Use Mask", VT_Option_Value(true));
+    if (!set_option(*first.renderer, u"Use Mask", VT_Option_Value(true))) return out_of_memory("for the option");
     first.renderer->establish();
     void* cache = mask_cache_of(*first.renderer);
     std::printf("first renderer published a mask cache: %s\n", cache ? "yes" : "no");
@@ -108,8 +117,9 @@ int main(int argc, char** argv) {
     // It is handed the first renderer's option value itself, which holds the
     // cache as a counted object of its type: a plain pointer to it would be
     // ignored, since the module never trusts what an untyped pointer names.
-    set_option(*second.renderer, u"Use Mask", VT_Option_Value(true));
-    set_option(*second.renderer, u"Mask Cache", first.renderer->current_options.find(u"Mask Cache")->value());
+    if (!set_option(*second.renderer, u"Use Mask", VT_Option_Value(true)) ||
+        !set_option(*second.renderer, u"Mask Cache", first.renderer->current_options.find(u"Mask Cache")->value()))
+        return out_of_memory("for the options");
     second.renderer->establish();
     std::printf("second renderer uses the same cache: %s\n", mask_cache_of(*second.renderer) == cache ? "yes" : "no");
 
@@ -117,11 +127,15 @@ int main(int argc, char** argv) {
     // keyed by that object, so the second finds the mask the first built.
     // Establishing empties the cache, so both establish before drawing.
     VT_Counted_Pointer<VT_Contour_Data> triangle(new VT_Contour_Data);
-    if (!triangle) return 3;
+    if (!triangle) return out_of_memory("for the clip");
     triangle->contours = {{{0, 0}, {8, 0}, {0, 6}}};
     const VT_Contour_Set clip(triangle.get());
     std::printf("first draw built a mask: %s\n", draw_clipped(*first.renderer, clip) > 0 ? "yes" : "no");
     std::printf("second draw allocated nothing: %s\n", draw_clipped(*second.renderer, clip) == 0 ? "yes" : "no");
+    // An image whose clip mask could not be made is left undrawn, never
+    // drawn unclipped, and its chain records it.
+    if (first.renderer->storage_losses_all() != 0 || second.renderer->storage_losses_all() != 0)
+        return out_of_memory("for a clip mask");
 
     for (int y = Height - 1; y >= 0; --y) {
         for (int x = 0; x < Width; ++x) std::putchar(classify(first.device->buffer().rows[y] + 4 * x));

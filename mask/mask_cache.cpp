@@ -1,5 +1,7 @@
 #include "mask/mask_cache.h"
 
+#include <typeinfo>
+
 namespace tarnwick {
 
 bool mask_matches(const Frame_Buffer_Mask& mask, std::int64_t contours, std::int32_t width, std::int32_t height,
@@ -8,6 +10,13 @@ bool mask_matches(const Frame_Buffer_Mask& mask, std::int64_t contours, std::int
     const VT_Image* raster = mask.image.get();
     return mask.contour_key == contours && raster && raster->width == (width < 0 ? 0 : width) &&
            raster->height == (height < 0 ? 0 : height) && mask.origin_x == x && mask.origin_y == y;
+}
+
+bool made_by_this_module(const VT_Counted& object) noexcept {
+    // The class has a key function (its destructor, defined below), so this
+    // copy's code holds exactly one type_info object for it, and does not
+    // export it. The object's own comes from its virtual table.
+    return &typeid(object) == &typeid(Mask_Cache_Data);
 }
 
 Mask_Cache_Data::Mask_Cache_Data() noexcept = default;

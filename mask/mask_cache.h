@@ -54,4 +54,11 @@ public:
     std::atomic<std::thread::id> user{};
 };
 
+// Whether `object` is a Mask_Cache_Data that this loaded copy of the
+// module's code made. Another copy of the module file loaded beside this one
+// has a class of the same name, whose objects run that copy's code; the two
+// compare equal by type name, so the class is told by this copy's own type
+// information instead.
+bool made_by_this_module(const VT_Counted& object) noexcept;
+
 }  // namespace tarnwick

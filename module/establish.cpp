@@ -8,6 +8,16 @@ namespace {
 
 bool current_bool(const VT_Option* option) { return option->value().as_bool(); }
 
+// The cache "Mask Cache" names, if this loaded module made it. A value that
+// is not a mask cache (another party's option of the same name, say) is no
+// cache to adopt, nor is a cache of another loaded copy of the module file,
+// which runs that copy's code.
+Mask_Cache_Data* cache_to_adopt(const VT_Option* option) {
+    const VT_Option_Value& value = option->value();
+    const VT_Counted* held = value.data() ? value.data()->held.get() : nullptr;
+    return held && made_by_this_module(*held) ? value.as_counted<Mask_Cache_Data>() : nullptr;
+}
+
 }  // namespace
 
 int CTarnwick::establish() {
@@ -76,12 +86,9 @@ int CTarnwick::establish() {
     window_height = window.y;
 
     // 7. The mask cache: adopted from "Mask Cache", or made and published;
-    //    emptied either way, so no mask outlives an establish. A value that
-    //    is not a mask cache (another party's option of the same name, say)
-    //    is no cache to adopt.
+    //    emptied either way, so no mask outlives an establish.
     if (current_bool(current_option_set.use_mask_option)) {
-        Mask_Cache_Data* const shared = current_option_set.mask_cache_option->value().as_counted<Mask_Cache_Data>();
-        if (shared) {
+        if (Mask_Cache_Data* const shared = cache_to_adopt(current_option_set.mask_cache_option)) {
             mask_cache.assign(shared);
         } else {
             mask_cache.assign(new Mask_Cache_Data);

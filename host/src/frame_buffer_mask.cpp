@@ -25,14 +25,14 @@ int Frame_Buffer_Mask::establish_configuration(std::int32_t width, std::int32_t 
     origin_y = y;
     width = width < 0 ? 0 : width;
     height = height < 0 ? 0 : height;
-    every_bit_set_ = nullptr;
+    every_bit_set_.reset();
     // Only a raster that nobody else holds may be written over: a view, or
     // one shared with another holder, is replaced as a new size is.
-    const bool reusable = image && image.get() == own_raster_ && image->reference_count.load() == 1 &&
+    const bool reusable = image && image->serial == own_raster_ && image->reference_count.load() == 1 &&
                           image->width == width && image->height == height;
     if (!reusable) {
         VT_Image* fresh = VT_Image::create(width, height, 1, Mask_Row_Alignment);
-        own_raster_ = fresh;
+        own_raster_ = fresh ? std::optional(fresh->serial) : std::nullopt;
         image.assign(fresh);
     }
     VT_Image* raster = image.get();
@@ -42,7 +42,7 @@ int Frame_Buffer_Mask::establish_configuration(std::int32_t width, std::int32_t 
         for (std::int32_t row = 0; row < raster->height; ++row)
             std::memset(raster->rows[row], 0xFF, static_cast<std::size_t>(raster->row_bytes));
     }
-    every_bit_set_ = raster;
+    every_bit_set_ = raster->serial;
     return 0;
 }
 
@@ -50,12 +50,17 @@ void Frame_Buffer_Mask::clear_and_rasterize_mask(const VT_Contour_Set& contours)
     rasterizations.fetch_add(1, std::memory_order_relaxed);
     contour_data.assign(contours.data());
     contour_key = contours.data() ? contours.data()->serial : 0;
-    const bool every_bit_set = image && image.get() == every_bit_set_;
-    every_bit_set_ = nullptr;
-    if (image) {
-        vexa_detail::rasterize_contours(
-            *image, origin_x, origin_y, contours.data(),
-            every_bit_set ? vexa_detail::Raster_Start::every_bit_set : vexa_detail::Raster_Start::unknown);
+    const bool every_bit_set = image && image->serial == every_bit_set_;
+    every_bit_set_.reset();
+    if (!image) return;
+    const bool rasterized = vexa_detail::rasterize_contours(
+        *image, origin_x, origin_y, contours.data(),
+        every_bit_set ? vexa_detail::Raster_Start::every_bit_set : vexa_detail::Raster_Start::unknown);
+    if (!rasterized) {
+        // A raster that does not hold the contours is no mask of them.
+        VX_Note_Unavailable_Storage();
+        image.reset();
+        own_raster_.reset();
     }
 }
 

@@ -8,7 +8,9 @@ VT_Module::VT_Module(void* handle, VX_Renderer_Function entry, std::string path)
 VT_Module::~VT_Module() { dlclose(handle_); }
 
 std::unique_ptr<VT_Module> VT_Module::open(const std::string& path, std::string& error) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Never unmapped: renderers, mask caches and every other object a module
+    // makes run its code, and a host may drop them after closing the module.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
         const char* reason = dlerror();
         error = path + ": " + (reason ? reason : "the module could not be loaded");

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstring>
 
 #include "vexa/option.h"
@@ -18,14 +19,31 @@ VT_Counted* VT_Option_Value_Data::clone() const {
 
 namespace {
 
-// A value that cannot be allocated leaves the handle empty.
+// The value every refused value holds, once the first is refused.
+std::atomic<const VT_Option_Value_Data*> refused_instance{nullptr};
+
+// One empty value for the process, made at the first refusal (so that a
+// process that is never refused storage makes no object for it). It is
+// never destroyed, so handles may still hold it while static objects are
+// destroyed, and never deleted, since it keeps a reference of its own.
+VT_Option_Value_Data* refused_value() noexcept {
+    alignas(VT_Option_Value_Data) static unsigned char storage[sizeof(VT_Option_Value_Data)];
+    static VT_Option_Value_Data* const value = [] {
+        auto* made = new (storage) VT_Option_Value_Data;
+        made->retain();
+        refused_instance.store(made, std::memory_order_release);
+        return made;
+    }();
+    return value;
+}
+
+// A value that cannot be allocated is the refused value.
 template <class T> VT_Counted_Pointer<VT_Option_Value_Data> make_value(VT_Option_Kind kind, const T& value) noexcept {
     static_assert(sizeof(T) <= 8);
     VT_Counted_Pointer<VT_Option_Value_Data> data(new VT_Option_Value_Data);
-    if (data) {
-        std::memcpy(data->bytes, &value, sizeof(T));
-        data->kind = kind;
-    }
+    if (!data) return VT_Counted_Pointer<VT_Option_Value_Data>(refused_value());
+    std::memcpy(data->bytes, &value, sizeof(T));
+    data->kind = kind;
     return data;
 }
 
@@ -40,7 +58,11 @@ VT_Option_Value::VT_Option_Value(void* pointer) noexcept : data_(make_value(VT_O
 
 VT_Option_Value::VT_Option_Value(void* pointer, const VT_Counted* held) noexcept
     : data_(make_value(VT_Option_Kind::Pointer, pointer)) {
-    if (data_) data_->held.assign(held);
+    if (!refused()) data_->held.assign(held);
+}
+
+bool VT_Option_Value::refused() const noexcept {
+    return data_ && data_.get() == refused_instance.load(std::memory_order_acquire);
 }
 
 VT_Option_Kind VT_Option_Value::kind() const noexcept { return data_ ? data_->kind : VT_Option_Kind::Empty; }

@@ -98,6 +98,15 @@ VT_Output_Device* VT_Output_Device::create(VT_Driver_Data* driver, std::int32_t 
     if (!buffer) return nullptr;
     VT_Shared_Image hold(buffer);
     auto* device = new VT_Output_Device(driver, buffer, color_system, publish_color_buffer);
+    // Without its "Color Buffer" the renderers above would forward every
+    // image instead of writing it, unclipped: no device rather than that.
+    if (device && publish_color_buffer) {
+        const VT_Option* published = device->current_options.find(u"Color Buffer");
+        if (!published || published->value().as_pointer() != buffer) {
+            delete device;
+            return nullptr;
+        }
+    }
     return device;
 }
 

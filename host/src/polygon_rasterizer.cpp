@@ -179,13 +179,13 @@ void fill_rows(VT_Image& raster, const Raster_Samples& samples, const std::vecto
 
 }  // namespace
 
-void rasterize_contours(VT_Image& raster, std::int32_t origin_x, std::int32_t origin_y, const VT_Contour_Data* contours,
+bool rasterize_contours(VT_Image& raster, std::int32_t origin_x, std::int32_t origin_y, const VT_Contour_Data* contours,
                         Raster_Start start) {
-    if (raster.width <= 0 || raster.height <= 0) return;
+    if (raster.width <= 0 || raster.height <= 0) return true;
     const std::size_t row_length = (static_cast<std::size_t>(raster.width) + 7) / 8;
     if (!contours) {
         if (start != Raster_Start::every_bit_set) set_every_row(raster, row_length);
-        return;
+        return true;
     }
 
     const Raster_Samples samples(raster, origin_x, origin_y);
@@ -198,7 +198,9 @@ void rasterize_contours(VT_Image& raster, std::int32_t origin_x, std::int32_t or
         // Without room for the edge lists the whole raster stays clipped
         // away, which draws nothing rather than too much.
         set_every_row(raster, row_length);
+        return false;
     }
+    return true;
 }
 
 }  // namespace vexa_detail

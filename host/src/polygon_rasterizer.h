@@ -23,8 +23,10 @@ namespace vexa_detail {
 // raster is set already, and only the bits inside the contours are written;
 // otherwise each row is set in full just before its spans are cleared, so
 // the row is written while it is in cache rather than in a pass of its own.
+//
+// False when there is no memory for the edge lists: every bit is then set.
 enum class Raster_Start { unknown, every_bit_set };
-void rasterize_contours(VT_Image& raster, std::int32_t origin_x, std::int32_t origin_y, const VT_Contour_Data* contours,
+bool rasterize_contours(VT_Image& raster, std::int32_t origin_x, std::int32_t origin_y, const VT_Contour_Data* contours,
                         Raster_Start start = Raster_Start::unknown);
 
 }  // namespace vexa_detail

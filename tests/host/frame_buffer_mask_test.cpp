@@ -1,11 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "support/random_polygons.h"
 #include "vexa/frame_buffer_mask.h"
+
+// The global operator new of this test program, which a test may have throw
+// std::bad_alloc, as a full heap would: the rasteriser's edge lists come
+// from it.
+namespace {
+std::atomic<bool> refuse_next_global_allocation{false};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (refuse_next_global_allocation.exchange(false, std::memory_order_relaxed)) throw std::bad_alloc();
+    if (void* storage = std::malloc(size ? size : 1)) return storage;
+    throw std::bad_alloc();
+}
+void operator delete(void* storage) noexcept { std::free(storage); }
+void operator delete(void* storage, std::size_t) noexcept { std::free(storage); }
 
 namespace {
 
@@ -102,6 +121,47 @@ TEST_F(FrameBufferMask, ReconfiguringAtTheSameSizeKeepsARasterOnlyTheMaskHolds) 
     EXPECT_EQ(mask.image->rows[0][0], 0xFF);
 }
 
+// Whether the allocator may hand a freed object's address out again at
+// once; AddressSanitizer holds freed storage back to catch uses after free.
+constexpr bool Addresses_Reused_At_Once =
+#if defined(__SANITIZE_ADDRESS__)
+    false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    false;
+#else
+    true;
+#endif
+#else
+    true;
+#endif
+
+// The host drops the mask's raster and hands it a view over bytes of its
+// own, which the allocator may well place where the raster was. The mask
+// knows its raster by identity, so the view is replaced, never written.
+TEST_F(FrameBufferMask, AViewWhereItsFreedRasterWasIsNotTakenForItsOwn) {
+    constexpr std::int32_t width = 64, height = 16, row_bytes = 8;
+    int views_at_the_old_address = 0;
+    for (int trial = 0; trial < 20; ++trial) {
+        std::vector<std::uint8_t> host_bytes(height * row_bytes, 0x5A);
+        Frame_Buffer_Mask mask;
+        ASSERT_EQ(mask.establish_configuration(width, height, 0, 0), 0);
+        const void* freed = mask.image.get();
+        mask.image.reset();
+        mask.image.assign(VT_Image::create_view(width, height, 1, host_bytes.data(), row_bytes));
+        ASSERT_TRUE(mask.image);
+        if (static_cast<const void*>(mask.image.get()) == freed) ++views_at_the_old_address;
+        ASSERT_EQ(mask.establish_configuration(width, height, 0, 0), 0);
+        EXPECT_EQ(std::count(host_bytes.begin(), host_bytes.end(), 0x5A), height * row_bytes)
+            << "trial " << trial << ": host bytes written over";
+        EXPECT_EQ(mask.image->rows[0][0], 0xFF);
+    }
+    // The case the test is about did arise.
+    if (Addresses_Reused_At_Once) {
+        EXPECT_GT(views_at_the_old_address, 0);
+    }
+}
+
 // However a raster was left by what came before, rasterising gives exactly
 // the bytes of a mask configured and rasterised afresh.
 TEST_F(FrameBufferMask, RasterisingGivesTheBitsOfAFreshMaskWhateverCameBefore) {
@@ -154,6 +214,29 @@ TEST_F(FrameBufferMask, AllocationFailureLeavesAnEmptyImage) {
     mask.clear_and_rasterize_mask(VT_Contour_Set(data.get()));
     EXPECT_FALSE(mask.image);
     EXPECT_EQ(mask.contour_key, data->serial);
+}
+
+// Contours that cannot be rasterised for want of memory leave the mask
+// without a raster, as a raster that cannot be allocated does: a renderer
+// then knows it has no mask, rather than drawing through one that clips
+// everything away or only part of what it should.
+TEST_F(FrameBufferMask, ContoursWithoutMemoryToRasteriseThemLeaveNoRaster) {
+    const auto data = make_contour_data({{{1, 1}, {9, 1}, {9, 9}, {1, 9}}});
+    Frame_Buffer_Mask mask;
+    ASSERT_EQ(mask.establish_configuration(12, 12, 0, 0), 0);
+    const std::int64_t unavailable = VX_Allocation_Statistics().unavailable;
+    refuse_next_global_allocation = true;
+    mask.clear_and_rasterize_mask(VT_Contour_Set(data.get()));
+    ASSERT_FALSE(refuse_next_global_allocation) << "the rasteriser asked for no memory";
+    EXPECT_FALSE(mask.image);
+    EXPECT_EQ(mask.contour_key, data->serial);
+    EXPECT_EQ(VX_Allocation_Statistics().unavailable - unavailable, 1);
+
+    // Configured again, the mask rasterises as any other.
+    ASSERT_EQ(mask.establish_configuration(12, 12, 0, 0), 0);
+    mask.clear_and_rasterize_mask(VT_Contour_Set(data.get()));
+    ASSERT_TRUE(mask.image);
+    EXPECT_EQ(mask.image->rows[5][0], 0x80);
 }
 
 TEST_F(FrameBufferMask, NegativeOrHugeSizesLeaveNoPixels) {

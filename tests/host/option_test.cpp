@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "vexa/color.h"
@@ -60,12 +61,62 @@ TEST(OptionValue, PointerToACountedObjectHoldsAReference) {
     EXPECT_EQ(after.frees - before.frees, 2);
 }
 
-TEST(OptionValue, AllocationFailureGivesAnEmptyValue) {
+// A value made while storage is refused is a refused value, whatever it was
+// made from: it reads as nothing, its copies are refused too, and an option
+// given it refuses it and keeps what it held.
+TEST(OptionValue, AValueWithoutStorageIsRefusedAndNoOptionTakesIt) {
+    VT_Palette palette(new VT_Palette_Data);
+    int target = 0;
+    const struct {
+        const char* made_from;
+        std::function<VT_Option_Value()> make;
+    } cases[] = {
+        {"an integer", [] { return VT_Option_Value(std::int32_t{3}); }},
+        {"a boolean", [] { return VT_Option_Value(true); }},
+        {"a pointer", [&] { return VT_Option_Value(static_cast<void*>(&target)); }},
+        {"a counted object", [&] { return VT_Option_Value(palette.get()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.made_from);
+        VX_Fail_Allocations(0, 1);
+        const VT_Option_Value value = c.make();
+        VX_Fail_Allocations(0, 0);
+        const VT_Option_Value copy = value;
+        for (const VT_Option_Value* v : {&value, &copy}) {
+            EXPECT_TRUE(v->refused());
+            EXPECT_TRUE(v->empty());
+            EXPECT_EQ(v->kind(), VT_Option_Kind::Empty);
+            EXPECT_EQ(v->data(), nullptr);
+            EXPECT_EQ(v->as_int(), 0);
+            EXPECT_FALSE(v->as_bool());
+            EXPECT_EQ(v->as_pointer(), nullptr);
+            EXPECT_EQ(v->as_counted<VT_Palette_Data>(), nullptr);
+        }
+        EXPECT_EQ(palette->reference_count.load(), 1) << "a refused value holds nothing";
+
+        VT_Option option(u"Magic Color", VT_Option_Enum::Renderer, std::int32_t{245});
+        EXPECT_FALSE(option.set(value));
+        EXPECT_EQ(option.value().as_int(), 245);
+        EXPECT_TRUE(option.set(VT_Option_Value(std::int32_t{7})));
+        EXPECT_EQ(option.value().as_int(), 7);
+    }
+    // An empty value is no refused one: setting it empties the option.
+    VT_Option option(u"Use Mask", VT_Option_Enum::Renderer, true);
+    EXPECT_FALSE(VT_Option_Value().refused());
+    EXPECT_TRUE(option.set(VT_Option_Value()));
+    EXPECT_TRUE(option.value().empty());
+}
+
+TEST(Option, ADefaultWithoutStorageIsRefusedAndSaysSoInTheTable) {
     VX_Fail_Allocations(0, 1);
-    const VT_Option_Value value(std::int32_t{3});
+    const VT_Option option(u"Magic Color", VT_Option_Enum::Renderer, std::int32_t{245});
     VX_Fail_Allocations(0, 0);
-    EXPECT_TRUE(value.empty());
-    EXPECT_EQ(value.as_int(), 0);
+    EXPECT_TRUE(option.value().refused());
+    VT_Option_Table table;
+    const VT_Option* added = table.add(option);
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->value().refused());
+    EXPECT_EQ(added->value().as_int(), 0);
 }
 
 TEST(Option, HoldsNameScopeKindAndDefault) {

@@ -83,6 +83,30 @@ TEST(OutputDevice, ReportsItsWindowAndPublishesItsBufferOnRequest) {
     EXPECT_EQ(hidden->current_options.find(u"Color Buffer"), nullptr);
 }
 
+// A device asked to publish its buffer either publishes it or is not made:
+// without "Color Buffer" the renderers above would forward every image
+// instead of writing it, and clip masks apply only to what they write.
+TEST(OutputDevice, EveryRefusedAllocationMakesNoDeviceOrOneThatPublishesItsBuffer) {
+    for (std::int64_t refused = 0;; ++refused) {
+        const std::int64_t failures = VX_Allocation_Statistics().failures;
+        VX_Fail_Allocations(refused, 1);
+        VT_Counted_Pointer<VT_Output_Device> device(VT_Output_Device::create(nullptr, 4, 3, Rgb32, true));
+        VX_Fail_Allocations(0, 0);
+        if (device) {
+            for (const VT_Option_Table* table : {&device->options, &device->current_options}) {
+                const VT_Option* published = table->find(u"Color Buffer");
+                ASSERT_NE(published, nullptr) << "allocation " << refused << " refused";
+                EXPECT_EQ(published->value().as_counted<VT_Image>(), &device->buffer())
+                    << "allocation " << refused << " refused";
+            }
+        }
+        if (VX_Allocation_Statistics().failures == failures) {
+            EXPECT_TRUE(device) << "no allocation was refused";
+            break;
+        }
+    }
+}
+
 TEST(OutputDevice, Index8ImagesStoreTheIndexOrThePaletteColour) {
     VT_Palette palette = make_palette({{3, {10, 20, 30, 40}}, {4, {50, 60, 70, 80}}});
     const auto driver = driver_with(palette.get());

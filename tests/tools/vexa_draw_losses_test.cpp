@@ -3,6 +3,11 @@
 // renderer rejects is said on standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "tools/vexa_draw_fixture.h"
 
 namespace {
@@ -46,38 +51,62 @@ TEST_F(Vexa_Draw_Losses, an_accepted_magic_colour_says_nothing) {
 }
 
 // Every allocation the host library makes for the program is refused in
-// turn, from the first on: each run ends in exit 3 with one line and no
-// file, until enough succeed for a whole picture.
-TEST_F(Vexa_Draw_Losses, every_refused_allocation_is_exit_3_with_one_line_and_no_file) {
+// turn, from the first on: either all of them from there (N,-1) or that one
+// alone (N,1). Each run ends in exit 3 with one line and no file, or draws
+// the very picture and trace of a run without refusal: a refusal the
+// program can do without (an option's default it replaces, say) changes
+// nothing. The runs go on until refusing everything from N on no longer
+// stops the program.
+TEST_F(Vexa_Draw_Losses, every_refused_allocation_is_the_whole_picture_or_exit_3_with_one_line_and_no_file) {
     const std::string scene = write_scene(R"({"window": [64, 64], "options": {"Use Mask": true},
         "clips": {"corner": [[[0, 0], [20, 0], [0, 20]]], "edge": [[[0, 0], [64, 0], [64, 2]]]},
         "draws": [{"at": [0, 3], "rgb32": [[[1, 2, 3, 255]]], "clip": "corner"},
                   {"at": [0, 3], "rgb32": [[[1, 2, 3, 255]]], "clip": "edge"},
                   {"establish": {"Use Mask": true}},
                   {"at": [0, 3], "rgb32": [[[1, 2, 3, 255]]], "clip": "corner"}]})");
+    const std::string draw = " \"$0\" " + scene + " -o out.png --trace calls.jsonl";
+    ASSERT_EQ(shell(draw).exit_code, 0);
+    const std::string picture = contents(path("out.png"));
+    const std::string trace = contents(path("calls.jsonl"));
+    std::filesystem::remove(path("out.png"));
+    std::filesystem::remove(path("calls.jsonl"));
+
+    // Whether the run with `setting` drew the whole picture; if not, that it
+    // failed as it should.
     std::vector<std::string> losses_while_drawing;
-    int skip = 0;
-    for (;; ++skip) {
-        ASSERT_LT(skip, 1000) << "the program never drew the scene whole";
-        const Program_Result result = shell("VEXA_FAIL_ALLOCATIONS=" + std::to_string(skip) + ",-1 \"$0\" " + scene +
-                                            " -o out.png --trace calls.jsonl");
-        if (result.exit_code == 0) break;
+    const auto whole = [&](const std::string& setting) {
+        const Program_Result result = shell("VEXA_FAIL_ALLOCATIONS=" + setting + draw);
+        if (result.exit_code == 0) {
+            EXPECT_EQ(contents(path("out.png")), picture) << setting << ": exit 0 with another picture";
+            EXPECT_EQ(contents(path("calls.jsonl")), trace) << setting << ": exit 0 with another trace";
+            std::filesystem::remove(path("out.png"));
+            std::filesystem::remove(path("calls.jsonl"));
+            return true;
+        }
         const std::string& message = result.standard_error;
-        EXPECT_EQ(result.exit_code, 3) << "skip " << skip << ": " << message;
-        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << "skip " << skip << ": " << message;
-        EXPECT_EQ(files(), std::vector<std::string>{"scene.json"}) << "skip " << skip;
+        EXPECT_EQ(result.exit_code, 3) << setting << ": " << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << setting << ": " << message;
+        EXPECT_EQ(files(), std::vector<std::string>{"scene.json"}) << setting;
         if (message.rfind(scene + ": draws[", 0) == 0)
             losses_while_drawing.push_back(
                 message.substr(scene.size() + 2, message.find(':', scene.size() + 2) - scene.size() - 2));
+        return false;
+    };
+    // Up to the first allocation from which refusing every one costs the
+    // program nothing, allocation `skip` is refused: all from there, or it
+    // alone.
+    int whole_with_one_refused = 0;
+    for (int skip = 0; !whole(std::to_string(skip) + ",-1"); ++skip) {
+        ASSERT_LT(skip, 1000) << "the program never drew the scene whole";
+        if (whole(std::to_string(skip) + ",1")) ++whole_with_one_refused;
     }
-    // The masks of draws 0 and 1, and the cache of the establish at draw 2.
-    EXPECT_NE(std::find(losses_while_drawing.begin(), losses_while_drawing.end(), "draws[0]"),
-              losses_while_drawing.end());
-    EXPECT_NE(std::find(losses_while_drawing.begin(), losses_while_drawing.end(), "draws[1]"),
-              losses_while_drawing.end());
-    EXPECT_NE(std::find(losses_while_drawing.begin(), losses_while_drawing.end(), "draws[2]"),
-              losses_while_drawing.end());
-    EXPECT_EQ(files(), (std::vector<std::string>{"calls.jsonl", "out.png", "scene.json"}));
+    // The masks of draws 0 and 1, and the options of the establish at draw 2.
+    for (const char* draw_place : {"draws[0]", "draws[1]", "draws[2]"})
+        EXPECT_NE(std::find(losses_while_drawing.begin(), losses_while_drawing.end(), draw_place),
+                  losses_while_drawing.end())
+            << draw_place;
+    // Some refusals cost the program nothing (a default value it replaces).
+    EXPECT_GT(whole_with_one_refused, 0);
 }
 
 }  // namespace

@@ -7,19 +7,18 @@
 namespace vexa_draw {
 namespace {
 
-// Sets the named option of `table`, entering it when the table lacks it.
-template <class T> void enter_option(VT_Option_Table& table, const char16_t* name, T value) {
-    if (VT_Option* option = table.find(name))
-        option->set(VT_Option_Value(value));
-    else
-        table.add(VT_Option(name, VT_Option_Enum::Renderer, value));
+// Sets the named option of `table`, entering it when the table lacks it;
+// false when the host library had no storage for the value.
+template <class T> bool enter_option(VT_Option_Table& table, const char16_t* name, T value) {
+    if (VT_Option* option = table.find(name)) return option->set(VT_Option_Value(value));
+    return !table.add(VT_Option(name, VT_Option_Enum::Renderer, value))->value().refused();
 }
 
 template <class T>
-void enter_option_in_both(VT_Renderer_Data& renderer, const char16_t* name, const std::optional<T>& value) {
-    if (!value) return;
-    enter_option(renderer.options, name, *value);
-    enter_option(renderer.current_options, name, *value);
+bool enter_option_in_both(VT_Renderer_Data& renderer, const char16_t* name, const std::optional<T>& value) {
+    if (!value) return true;
+    const bool entered = enter_option(renderer.options, name, *value);
+    return enter_option(renderer.current_options, name, *value) && entered;
 }
 
 void clear_buffer(VT_Image& buffer, const Scene& scene) {
@@ -43,8 +42,6 @@ const VT_RGB32 no_rgb32_pixel{0, 0, 0, 0};
 // 0, 1, 2, 3, so that a trace tells it from an image the module forwarded.
 const VT_Packing host_packing{{0, 1, 2, 3}};
 
-std::int64_t unavailable_storage() noexcept { return VX_Allocation_Statistics().unavailable; }
-
 std::string draw_place(std::int64_t index) {
     std::string place = "draws";
     append_place_index(place, index);
@@ -60,9 +57,6 @@ std::unique_ptr<Host_Chain> Host_Chain::create(std::unique_ptr<VT_Module> module
     const std::string module_path = module->path();
     std::unique_ptr<Host_Chain> chain(new Host_Chain(std::move(module), scene, std::move(source), messages));
     failure = Failure::resources;
-    // An option value the host library cannot store reads as 0 or false, so
-    // any storage refused while the chain is built spoils the scene.
-    const std::int64_t unavailable = unavailable_storage();
 
     chain->driver_.assign(new VT_Driver_Data);
     VT_Counted_Pointer<VT_Palette_Data> palette(new VT_Palette_Data);
@@ -72,10 +66,13 @@ std::unique_ptr<Host_Chain> Host_Chain::create(std::unique_ptr<VT_Module> module
     }
     for (int i = 0; i < 256; ++i) palette->entries[i].color = scene.palette[static_cast<std::size_t>(i)];
     VT_Option palette_option(u"Palette", VT_Option_Enum::Renderer, static_cast<void*>(nullptr));
-    palette_option.set(VT_Option_Value(palette.get()));
+    const bool palette_set = palette_option.set(VT_Option_Value(palette.get()));
     chain->driver_->options.add(palette_option);
     const std::int32_t color_system_kind = scene.color_system == Color_System::indexed ? 0 : 1;
-    chain->driver_->options.add(VT_Option(u"Color System", VT_Option_Enum::Renderer, color_system_kind));
+    if (!palette_set || !enter_option(chain->driver_->options, u"Color System", color_system_kind)) {
+        error = "not enough memory for the driver";
+        return nullptr;
+    }
 
     chain->device_.assign(VT_Output_Device::create(chain->driver_.get(), scene.width, scene.height,
                                                    VT_Color_System{color_system_kind}, scene.color_buffer));
@@ -103,9 +100,12 @@ std::unique_ptr<Host_Chain> Host_Chain::create(std::unique_ptr<VT_Module> module
     }
 
     VT_Renderer_Data* from = chain->device_.get();
+    // No chain is there yet to ask: whether the module declined or lacked
+    // storage, only the library's count of refused requests can tell.
+    const std::int64_t unavailable = VX_Allocation_Statistics().unavailable;
     chain->renderer_.assign(make_renderer(&from));
     if (!chain->renderer_) {
-        if (unavailable_storage() != unavailable) {
+        if (VX_Allocation_Statistics().unavailable != unavailable) {
             error = "not enough memory for the renderer";
             return nullptr;
         }
@@ -115,10 +115,9 @@ std::unique_ptr<Host_Chain> Host_Chain::create(std::unique_ptr<VT_Module> module
     }
     // Asks the module for its build; one that does not know the option
     // leaves it null.
-    chain->renderer_->options.add(VT_Option(u"Tarnwick Build", VT_Option_Enum::Renderer, static_cast<void*>(nullptr)));
-    chain->set_options(scene.options, "options");
-    const bool established = chain->establish_renderer("");
-    if (!established || unavailable_storage() != unavailable) {
+    const bool asked = enter_option(chain->renderer_->options, u"Tarnwick Build", static_cast<void*>(nullptr));
+    const bool set = chain->set_options(scene.options, "options");
+    if (!asked || !set || !chain->establish_renderer("")) {
         error = "not enough memory to set up the renderer";
         return nullptr;
     }
@@ -132,22 +131,24 @@ Host_Chain::~Host_Chain() {
     driver_.reset();
 }
 
-void Host_Chain::set_options(const Renderer_Settings& settings, const std::string& place) {
+bool Host_Chain::set_options(const Renderer_Settings& settings, const std::string& place) {
     VT_Renderer_Data& renderer = *renderer_;
     if (settings.magic_color) {
         magic_color_place_ = place;
         append_place_key(magic_color_place_, "Magic Color");
     }
-    enter_option_in_both(renderer, u"Magic Color", settings.magic_color);
-    enter_option_in_both(renderer, u"Use Mask", settings.use_mask);
-    enter_option_in_both(renderer, u"Intercept Textures", settings.intercept_textures);
-    enter_option_in_both(renderer, u"As Opaque", settings.as_opaque);
+    bool set = enter_option_in_both(renderer, u"Magic Color", settings.magic_color);
+    set = enter_option_in_both(renderer, u"Use Mask", settings.use_mask) && set;
+    set = enter_option_in_both(renderer, u"Intercept Textures", settings.intercept_textures) && set;
+    set = enter_option_in_both(renderer, u"As Opaque", settings.as_opaque) && set;
     // Another party's option, which the module only looks for in `options`.
-    if (settings.zolt_magic_color) enter_option(renderer.options, u"ZOLT Magic color", *settings.zolt_magic_color);
+    if (settings.zolt_magic_color)
+        set = enter_option(renderer.options, u"ZOLT Magic color", *settings.zolt_magic_color) && set;
+    return set;
 }
 
 bool Host_Chain::establish_renderer(const std::string& place) {
-    const std::int64_t unavailable = unavailable_storage();
+    const std::int64_t losses = renderer_->storage_losses_all();
     const Action_Slot& rgb32 = renderer_->actions[VT_Action::Draw_DCI_RGB32_Image];
     const Action_Slot& index8 = renderer_->actions[VT_Action::Draw_DCI_Index8_Image];
     const Action_Slot rgb32_before = rgb32;
@@ -168,22 +169,20 @@ bool Host_Chain::establish_renderer(const std::string& place) {
     } else if (!kept) {
         established_ = true;
     }
-    return unavailable_storage() == unavailable;
+    return renderer_->storage_losses_all() == losses;
 }
 
 void Host_Chain::establish(const Renderer_Settings& settings) {
     const std::string place = draw_place(draw_index_);
-    const std::int64_t unavailable = unavailable_storage();
     std::string establish_place = place;
     append_place_key(establish_place, "establish");
-    set_options(settings, establish_place);
-    establish_renderer(place);
-    note_loss(unavailable);
+    const bool set = set_options(settings, establish_place);
+    const bool established = establish_renderer(place);
+    if (!set || !established) note_loss();
     ++draw_index_;
 }
 
-void Host_Chain::note_loss(std::int64_t unavailable_before) {
-    if (unavailable_storage() == unavailable_before) return;
+void Host_Chain::note_loss() {
     if (losses_++ == 0) first_loss_ = draw_place(draw_index_);
 }
 
@@ -201,9 +200,9 @@ std::string Host_Chain::build_report() const {
 }
 
 void Host_Chain::draw_image(const Image_Draw& image) {
-    const std::int64_t unavailable = unavailable_storage();
+    const std::int64_t losses = renderer_->storage_losses_all();
     call_image_action(image);
-    note_loss(unavailable);
+    if (renderer_->storage_losses_all() != losses) note_loss();
     ++draw_index_;
 }
 

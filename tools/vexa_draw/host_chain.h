@@ -16,11 +16,11 @@ namespace vexa_draw {
 // renderer on top of it. Images reach the renderer's own DCI image actions,
 // called as a host calls any action.
 //
-// Nothing is lost in silence: a draw or establish during which the host
-// library could not allocate what it was asked for is recorded (see
-// drawing_loss), and an establish that left the image actions as they were
-// because "Magic Color" was out of range is reported on `messages` as it
-// happens, naming the scene `source`.
+// Nothing is lost in silence: a draw or establish that the chain records a
+// loss for (storage_losses_all), or whose option value the host library
+// could not store, is recorded (see drawing_loss), and an establish that
+// left the image actions as they were because "Magic Color" was out of range
+// is reported on `messages` as it happens, naming the scene `source`.
 class Host_Chain final : public Draw_Sink {
 public:
     enum class Failure { module, resources };
@@ -52,13 +52,13 @@ private:
           color_system_(scene.color_system),
           source_(std::move(source)),
           messages_(messages) {}
-    void set_options(const Renderer_Settings& settings, const std::string& place);
+    // False when a value could not be stored.
+    bool set_options(const Renderer_Settings& settings, const std::string& place);
     // Establishes the renderer, reporting a rejected "Magic Color"; false
-    // when the host library ran out of memory meanwhile.
+    // when the chain recorded a loss meanwhile.
     bool establish_renderer(const std::string& place);
-    // Records the draw being handed over when storage was refused since
-    // `unavailable_before` was read.
-    void note_loss(std::int64_t unavailable_before);
+    // Records a loss at the draw being handed over.
+    void note_loss();
     void call_image_action(const Image_Draw& image);
 
     std::unique_ptr<VT_Module> module_;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "vexa/contour.h"
 #include "vexa/export.h"
@@ -40,14 +41,16 @@ public:
     /// contours (non-zero winding), sets every other bit, and records the
     /// serial of the contour data in contour_key (0 for a set without
     /// contours, which leaves every bit set) and a reference on the data in
-    /// contour_data. Right after
-    /// establish_configuration every bit is known to be set, and only the
-    /// bits inside the contours are written; code that writes the raster's
-    /// bits itself between the two calls must call forget_raster_state first.
-    /// Without a raster, only the key and the data are recorded.
+    /// contour_data. When there is no memory to rasterise the contours the
+    /// mask is left without a raster (an empty image), as when configuration
+    /// fails. Right after establish_configuration every bit is known to be
+    /// set, and only the bits inside the contours are written; code that
+    /// writes the raster's bits itself between the two calls must call
+    /// forget_raster_state first. Without a raster, only the key and the data
+    /// are recorded.
     void clear_and_rasterize_mask(const VT_Contour_Set& contours);
     /// Makes the next clear_and_rasterize_mask set every bit before clearing.
-    void forget_raster_state() noexcept { every_bit_set_ = nullptr; }
+    void forget_raster_state() noexcept { every_bit_set_.reset(); }
 
     VT_Shared_Image image;  ///< The raster, 1 bit a pixel; empty when unconfigured or not allocated.
     VT_Counted_Pointer<VT_Contour_Data> contour_data;  ///< The contours last rasterised.
@@ -64,6 +67,9 @@ public:
     static std::int64_t rasterization_count() noexcept;
 
 private:
-    const VT_Image* own_raster_ = nullptr;  // the raster establish_configuration made last
-    const VT_Image* every_bit_set_ = nullptr;  // the raster establish_configuration set, until rasterised
+    // Rasters are known by serial, never by address: a host may drop the
+    // raster and hand the mask another image that the allocator placed where
+    // the old one was.
+    std::optional<std::int64_t> own_raster_;  // the raster establish_configuration made last
+    std::optional<std::int64_t> every_bit_set_;  // the raster establish_configuration set, until rasterised
 };

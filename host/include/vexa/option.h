@@ -54,8 +54,8 @@ public:
 
 /// A counted handle on an option's value: copies share one stored value.
 /// An empty handle, or one whose value could not be stored for lack of
-/// memory, reads as 0, false and null, and its kind() is Empty; making a
-/// value never throws.
+/// memory (a refused value), reads as 0, false and null, and its kind() is
+/// Empty; making a value never throws.
 ///
 /// A value read as a pointer is null unless it was made from one: an integer
 /// or a boolean never reads as the bits of a pointer. Code that dereferences
@@ -79,9 +79,15 @@ public:
     requires std::derived_from<T, VT_Counted>
     explicit VT_Option_Value(T* object) noexcept : VT_Option_Value(static_cast<void*>(object), object) {}
 
-    /// Whether the handle holds no stored value.
-    bool empty() const noexcept { return !data_; }
-    /// What the value holds; Empty for an empty handle.
+    /// Whether the value reads as nothing: a default-made handle, or a
+    /// refused value.
+    bool empty() const noexcept { return !data_ || refused(); }
+    /// Whether the value was made from an integer, a boolean or a pointer
+    /// but storage for it was refused: it reads as an empty value, and
+    /// VT_Option::set refuses it in turn. Copies of a refused value are
+    /// refused too.
+    bool refused() const noexcept;
+    /// What the value holds; Empty for an empty or refused value.
     VT_Option_Kind kind() const noexcept;
     std::int32_t as_int() const noexcept;  ///< The first 32-bit field, whatever the kind; 0 when empty.
     bool as_bool() const noexcept;  ///< The first byte, non-zero is true, whatever the kind; false when empty.
@@ -93,8 +99,9 @@ public:
     /// keeps its reference; the object lives at least as long as the value.
     template <class T>
     requires std::derived_from<T, VT_Counted> T* as_counted() const noexcept;
-    /// The stored value, or null when empty; the handle keeps its reference.
-    const VT_Option_Value_Data* data() const noexcept { return data_.get(); }
+    /// The stored value, or null for an empty or refused value; the handle
+    /// keeps its reference.
+    const VT_Option_Value_Data* data() const noexcept { return refused() ? nullptr : data_.get(); }
 
 private:
     VT_Option_Value(void* pointer, const VT_Counted* held) noexcept;
@@ -113,7 +120,9 @@ requires std::derived_from<T, VT_Counted> T* VT_Option_Value::as_counted() const
 /// value. The kind records the definition only: set() accepts a value of any
 /// kind, and readers read the value as the kind they expect. Copies share
 /// the value until one of them is set. Copying the name may throw
-/// std::bad_alloc.
+/// std::bad_alloc. A default that cannot be stored for lack of memory leaves
+/// the option holding a refused value (value().refused()), which reads as 0,
+/// false or null.
 class VEXA_API VT_Option {
 public:
     /// An integer option with its default value.
@@ -129,8 +138,15 @@ public:
     VT_Option_Kind kind() const noexcept { return kind_; }  ///< The kind it was defined with.
     const VT_Option_Value& value() const noexcept { return value_; }  ///< The value; copy it to keep it.
 
-    /// Replaces the value (the option then shares `value`'s stored value).
-    void set(const VT_Option_Value& value) noexcept { value_ = value; }
+    /// Replaces the value (the option then shares `value`'s stored value) and
+    /// answers true; answers false and keeps the value the option had when
+    /// `value` is a refused value (one whose storage was not available), so
+    /// no setting is lost without a word.
+    bool set(const VT_Option_Value& value) noexcept {
+        if (value.refused()) return false;
+        value_ = value;
+        return true;
+    }
 
 private:
     VT_String name_;
@@ -145,8 +161,10 @@ class VEXA_API VT_Option_Table {
 public:
     /// Stores a copy of `option` and returns it; the pointer stays valid for
     /// the table's life. A table that already holds an option of that name
-    /// keeps it unchanged, value included, and returns it. Throws
-    /// std::bad_alloc when the copy cannot be stored.
+    /// keeps it unchanged, value included, and returns it. An option whose
+    /// default was refused storage is stored as it is: the returned option's
+    /// value().refused() says so. Throws std::bad_alloc when the copy cannot
+    /// be stored.
     VT_Option* add(const VT_Option& option);
     /// The named option, or null. The table owns it.
     VT_Option* find(std::u16string_view name) const noexcept;

@@ -53,8 +53,9 @@ public:
     /// be null: no palette) with a zero-filled buffer, publishing it as
     /// "Color Buffer" when `publish_color_buffer` is true. The buffer holds
     /// one byte a pixel when `color_system.kind` is 0, four otherwise.
-    /// Null when the device or its buffer cannot be allocated, or the size is
-    /// not positive. The caller owns the new, unreferenced device: hold it
+    /// Null when the device or its buffer cannot be allocated (the "Color
+    /// Buffer" option it is asked to publish included), or the size is not
+    /// positive. The caller owns the new, unreferenced device: hold it
     /// through a VT_Counted_Pointer.
     static VT_Output_Device* create(VT_Driver_Data* driver, std::int32_t width, std::int32_t height,
                                     VT_Color_System color_system, bool publish_color_buffer);

@@ -2,6 +2,7 @@
 /// The renderer base, its options and the entry of a renderer module.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "vexa/actions.h"
@@ -136,6 +137,24 @@ public:
     /// 0 .. VT_Action::Count - 1 changes nothing.
     void set_action(int index, VT_Action_Function function, std::int32_t extra);
 
+    /// Records one loss: something this renderer was asked to draw and left
+    /// undrawn, or drew only in part, because storage was not available (an
+    /// image whose clip mask could not be made, say). Renderers call it; it
+    /// may be called on any thread.
+    void note_storage_loss() noexcept { storage_losses_.fetch_add(1, std::memory_order_relaxed); }
+    /// The losses this renderer has recorded since it was made.
+    std::int64_t storage_losses() const noexcept { return storage_losses_.load(std::memory_order_relaxed); }
+    /// The losses of this renderer and of every renderer below it: what a
+    /// host asks after drawing through the chain to learn whether the
+    /// picture is whole. It only grows; a host compares it with what it read
+    /// before a draw to name the draw that lost something.
+    std::int64_t storage_losses_all() const noexcept {
+        std::int64_t losses = 0;
+        for (const VT_Renderer_Data* renderer = this; renderer; renderer = renderer->next_renderer)
+            losses += renderer->storage_losses();
+        return losses;
+    }
+
     VT_Renderer_Data* next_renderer = nullptr;  ///< The renderer below, not owned; null at the bottom.
     VT_Driver_Data* driver_data = nullptr;  ///< The chain's driver, not owned; null at the bottom.
     /// The action table, indexed by VT_Action::Index. Call a slot's function
@@ -145,12 +164,16 @@ public:
     VT_Option_Table current_options;  ///< The options in effect, which establish() reads.
     VT_Renderer_Options renderer_options;  ///< What this renderer asks of its output.
     VT_Renderer_Options current_renderer_options;  ///< What the output is: window size and colour system.
+
+private:
+    std::atomic<std::int64_t> storage_losses_{0};
 };
 
 /// The entry of a renderer module: makes the module's renderer on top of the
 /// renderer that `from` designates, or returns null. The new renderer is
 /// unreferenced and the caller's: hold it through a VT_Counted_Pointer, and
-/// destroy it before the renderer below and before closing the module.
+/// destroy it before the renderer below. It may outlive the module's
+/// VT_Module handle (a module's code stays loaded; see vexa/loader.h).
 ///
 /// - `from` itself null: no renderer is made; the entry returns null.
 /// - `*from` null: the renderer is the bottom of a chain. It has no next
