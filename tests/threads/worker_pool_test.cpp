@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -21,19 +24,15 @@ using tarnwick_test::process_thread_count;
 using tarnwick_test::thread_count_before_threads;
 using tarnwick_test::thread_count_returns_to;
 
-// Plain (non-atomic) counters: a band drawn twice, not at all, or not yet
-// when run returns shows in the counts, and unordered access in TSan.
+// Plain (non-atomic) counts: a band drawn twice, not at all, or not yet
+// when run returns shows in them, and unordered access in TSan.
 struct Counting_Image {
     std::vector<int> draws;
-    std::vector<std::thread::id> drawn_by;
-    std::chrono::microseconds pause{0};
 };
 
 void count_band(void* context, std::size_t band) noexcept {
     auto& image = *static_cast<Counting_Image*>(context);
-    if (image.pause.count() > 0) std::this_thread::sleep_for(image.pause);
     ++image.draws[band];
-    image.drawn_by[band] = std::this_thread::get_id();
 }
 
 TEST(WorkerPool, DrawsEveryBandOnceForImageAfterImage) {
@@ -44,7 +43,7 @@ TEST(WorkerPool, DrawsEveryBandOnceForImageAfterImage) {
         // Band counts below, at and above the thread count, back to back.
         for (int image_number = 0; image_number < 300; ++image_number) {
             const std::size_t bands = 1 + static_cast<std::size_t>(image_number * 7 % 40);
-            Counting_Image image{std::vector<int>(bands), std::vector<std::thread::id>(bands)};
+            Counting_Image image{std::vector<int>(bands)};
             pool->run(bands, count_band, &image);
             for (std::size_t b = 0; b < bands; ++b)
                 ASSERT_EQ(1, image.draws[b])
@@ -53,15 +52,69 @@ TEST(WorkerPool, DrawsEveryBandOnceForImageAfterImage) {
     }
 }
 
-TEST(WorkerPool, WorkersAndTheCallingThreadShareTheBands) {
-    const std::unique_ptr<Worker_Pool> pool = Worker_Pool::create(3);
-    ASSERT_TRUE(pool);
-    // Bands slow enough that the workers wake before the caller is done.
-    Counting_Image image{std::vector<int>(16), std::vector<std::thread::id>(16), std::chrono::microseconds(2000)};
-    pool->run(16, count_band, &image);
-    const std::set<std::thread::id> threads(image.drawn_by.begin(), image.drawn_by.end());
-    EXPECT_GE(threads.size(), 2u);
-    EXPECT_TRUE(threads.count(std::this_thread::get_id())) << "the calling thread drew no band";
+// One band for each worker and one for the caller. The caller's band lasts
+// until every worker holds one, so that each thread draws exactly one; the
+// workers' bands then last well past the caller's polling for the last band,
+// so the caller is asleep when the last one ends, and only that band's end
+// can wake it.
+struct One_Band_Each {
+    explicit One_Band_Each(int worker_count)
+        : workers(worker_count), drawn_by(static_cast<std::size_t>(worker_count) + 1) {}
+    const int workers;
+    std::thread::id caller;
+    std::atomic<int> worker_bands{0};
+    std::vector<std::thread::id> drawn_by;
+};
+
+void hold_one_band(void* context, std::size_t band) noexcept {
+    auto& image = *static_cast<One_Band_Each*>(context);
+    image.drawn_by[band] = std::this_thread::get_id();
+    if (image.drawn_by[band] != image.caller) {
+        image.worker_bands.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return;
+    }
+    // A worker that was not woken leaves its band to the caller after this.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (image.worker_bands.load() < image.workers && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Runs the image's bands from a thread of its own and waits up to `limit`
+// for run to return. A run that does not return keeps the pool and the
+// image (neither is freed then), so that the test fails instead of hanging.
+bool run_returns_within(std::chrono::seconds limit, std::unique_ptr<Worker_Pool>& pool,
+                        std::unique_ptr<One_Band_Each>& image) {
+    auto returned = std::make_unique<std::promise<void>>();
+    std::future<void> done = returned->get_future();
+    std::thread caller([pool = pool.get(), image = image.get(), returned = returned.get()] {
+        image->caller = std::this_thread::get_id();
+        pool->run(image->drawn_by.size(), hold_one_band, image);
+        returned->set_value();
+    });
+    if (done.wait_for(limit) == std::future_status::ready) {
+        caller.join();
+        return true;
+    }
+    caller.detach();
+    (void)pool.release();
+    (void)image.release();
+    (void)returned.release();
+    return false;
+}
+
+TEST(WorkerPool, EveryWorkerAndTheCallerDrawABandAndTheLastBandEndsTheRun) {
+    for (const int workers : {1, 3}) {
+        SCOPED_TRACE(::testing::Message() << workers << " workers");
+        std::unique_ptr<Worker_Pool> pool = Worker_Pool::create(workers);
+        ASSERT_TRUE(pool);
+        auto image = std::make_unique<One_Band_Each>(workers);
+        ASSERT_TRUE(run_returns_within(std::chrono::seconds(10), pool, image))
+            << "run had not returned 10 s after the workers' bands ended";
+        const std::set<std::thread::id> threads(image->drawn_by.begin(), image->drawn_by.end());
+        EXPECT_EQ(threads.size(), static_cast<std::size_t>(workers) + 1) << "threads drew the bands";
+        EXPECT_TRUE(threads.count(image->caller)) << "the calling thread drew no band";
+    }
 }
 
 TEST(WorkerPool, ZeroBandsReturnAtOnceAndNoWorkersMakeNoPool) {
