@@ -1,9 +1,10 @@
 // Chains of the loaded module drawing images large enough to be drawn in
-// bands on the renderer's worker threads (TARNWICK_THREADS=4 in this
-// program), several chains at once on threads of their own. Each chain must
-// end with the buffer it gives when drawn alone, and a renderer's workers
-// must be gone once it is destroyed. Under ThreadSanitizer (the thread
-// preset) any race between the bands, the workers or the chains is reported.
+// bands on worker threads (TARNWICK_THREADS=4 in this program), alone and
+// several at once on threads of their own. Each chain must end with the
+// buffer the renderer's code gives when it draws every image on the calling
+// thread alone, and the workers must be gone once the renderers are
+// destroyed. Under ThreadSanitizer (the thread preset) any race between the
+// bands, the workers or the chains is reported.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "module/renderer.h"
 #include "support/process_threads.h"
 #include "support/random_cases.h"
 #include "vexa/loader.h"
@@ -149,16 +151,26 @@ std::vector<std::uint8_t> run_chain(VX_Renderer_Function entry, int chain) {
     return result;
 }
 
-TEST(BandedThreads, ChainsDrawingLargeImagesAtOnceDrawAsTheyDoAlone) {
+// The renderer's own code, of which the module file is built, drawing every
+// image on the calling thread: the reference for the banded pictures.
+VT_Renderer_Data* unbanded_renderer(VT_Renderer_Data** below) {
+    auto* renderer = new tarnwick::CTarnwick(below);
+    if (renderer) renderer->band_threads = 1;
+    return renderer;
+}
+
+TEST(BandedThreads, ChainsDrawingLargeImagesAloneAndAtOnceDrawAsOnOneThread) {
     const Module loaded;
     ASSERT_TRUE(loaded.module);
     const VX_Renderer_Function entry = loaded.module->renderer_entry();
     constexpr int chains = static_cast<int>(std::size(Chain_Kinds));
 
-    std::vector<std::vector<std::uint8_t>> alone;
+    std::vector<std::vector<std::uint8_t>> unbanded;
     for (int chain = 0; chain < chains; ++chain) {
-        alone.push_back(run_chain(entry, chain));
-        ASSERT_FALSE(alone.back().empty());
+        unbanded.push_back(run_chain(unbanded_renderer, chain));
+        ASSERT_FALSE(unbanded.back().empty());
+        EXPECT_TRUE(run_chain(entry, chain) == unbanded.back())
+            << "chain " << chain << " drew other pixels in bands than on one thread";
     }
     std::vector<std::vector<std::uint8_t>> together(chains);
     std::vector<std::thread> threads;
@@ -166,8 +178,8 @@ TEST(BandedThreads, ChainsDrawingLargeImagesAtOnceDrawAsTheyDoAlone) {
         threads.emplace_back([&, chain] { together[static_cast<std::size_t>(chain)] = run_chain(entry, chain); });
     for (std::thread& thread : threads) thread.join();
     for (int chain = 0; chain < chains; ++chain)
-        EXPECT_TRUE(together[static_cast<std::size_t>(chain)] == alone[static_cast<std::size_t>(chain)])
-            << "chain " << chain << " drew other pixels beside the others than alone";
+        EXPECT_TRUE(together[static_cast<std::size_t>(chain)] == unbanded[static_cast<std::size_t>(chain)])
+            << "chain " << chain << " drew other pixels beside the others than on one thread";
 }
 
 // No thread before the first large image, the workers while the renderer
