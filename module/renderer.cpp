@@ -14,7 +14,7 @@ CTarnwick::CTarnwick(VT_Renderer_Data** from) : VT_Renderer_Data(*from) {
     mask_cache_missing = false;
     window_width = 0;
     window_height = 0;
-    band_threads = tarnwick::thread_setting();
+    band_threads = tarnwick::thread_setting().threads;
     band_threshold_bytes = tarnwick::Band_Threshold_Bytes;
     renderer_options.set_alpha_blending(true);
     renderer_options.set_buffer_depth(0);
