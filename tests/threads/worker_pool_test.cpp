@@ -1,15 +1,18 @@
 // The worker pool on its own: every band of every image drawn exactly once,
 // by the workers and the calling thread, and visible to the caller when run
-// returns; its threads gone when it is destroyed. Under ThreadSanitizer (the
+// returns, also with two callers at once; small stacks for the workers; the
+// shares of the process's pool; its threads gone when it is destroyed. Under ThreadSanitizer (the
 // thread preset) a missing hand-over between the threads is a reported race.
 #include "module/worker_pool.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <latch>
 #include <memory>
 #include <set>
 #include <thread>
@@ -28,10 +31,12 @@ using tarnwick_test::thread_count_returns_to;
 // when run returns shows in them, and unordered access in TSan.
 struct Counting_Image {
     std::vector<int> draws;
+    std::chrono::microseconds pause{0};
 };
 
 void count_band(void* context, std::size_t band) noexcept {
     auto& image = *static_cast<Counting_Image*>(context);
+    if (image.pause.count() > 0) std::this_thread::sleep_for(image.pause);
     ++image.draws[band];
 }
 
@@ -59,16 +64,27 @@ TEST(WorkerPool, DrawsEveryBandOnceForImageAfterImage) {
 // can wake it.
 struct One_Band_Each {
     explicit One_Band_Each(int worker_count)
-        : workers(worker_count), drawn_by(static_cast<std::size_t>(worker_count) + 1) {}
+        : workers(worker_count), drawn_by(static_cast<std::size_t>(worker_count) + 1), stack_bytes(drawn_by.size()) {}
     const int workers;
     std::thread::id caller;
     std::atomic<int> worker_bands{0};
     std::vector<std::thread::id> drawn_by;
+    std::vector<std::size_t> stack_bytes;  // of the thread that drew the band, as the thread library reports it
 };
+
+std::size_t own_stack_bytes() {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+    std::size_t bytes = 0;
+    pthread_attr_getstacksize(&attributes, &bytes);
+    pthread_attr_destroy(&attributes);
+    return bytes;
+}
 
 void hold_one_band(void* context, std::size_t band) noexcept {
     auto& image = *static_cast<One_Band_Each*>(context);
     image.drawn_by[band] = std::this_thread::get_id();
+    image.stack_bytes[band] = own_stack_bytes();
     if (image.drawn_by[band] != image.caller) {
         image.worker_bands.fetch_add(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -115,6 +131,67 @@ TEST(WorkerPool, EveryWorkerAndTheCallerDrawABandAndTheLastBandEndsTheRun) {
         EXPECT_EQ(threads.size(), static_cast<std::size_t>(workers) + 1) << "threads drew the bands";
         EXPECT_TRUE(threads.count(image->caller)) << "the calling thread drew no band";
     }
+}
+
+// A worker's stack reserves Worker_Stack_Bytes of address space, not the
+// system's default of megabytes.
+TEST(WorkerPool, WorkersRunOnSmallStacks) {
+    std::unique_ptr<Worker_Pool> pool = Worker_Pool::create(2);
+    ASSERT_TRUE(pool);
+    auto image = std::make_unique<One_Band_Each>(2);
+    ASSERT_TRUE(run_returns_within(std::chrono::seconds(10), pool, image));
+    for (std::size_t band = 0; band < image->drawn_by.size(); ++band) {
+        if (image->drawn_by[band] == image->caller) continue;
+        EXPECT_GT(image->stack_bytes[band], 0u);
+        EXPECT_LE(image->stack_bytes[band], Worker_Pool::Worker_Stack_Bytes) << "band " << band;
+    }
+}
+
+// Two threads drawing images on one pool at once: one has the workers, the
+// other draws its bands itself; each image is drawn whole, every time.
+TEST(WorkerPool, ImagesOfTwoThreadsAtOnceAreEachDrawnWhole) {
+    const std::unique_ptr<Worker_Pool> pool = Worker_Pool::create(3);
+    ASSERT_TRUE(pool);
+    constexpr std::size_t bands = 12;
+    constexpr int rounds = 40;
+    // Bands slow enough that the two threads' images overlap.
+    std::vector<Counting_Image> images(2, Counting_Image{std::vector<int>(bands), std::chrono::microseconds(200)});
+    std::latch start(2);
+    std::vector<std::thread> threads;
+    for (Counting_Image& image : images)
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            for (int round = 0; round < rounds; ++round) pool->run(bands, count_band, &image);
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t i = 0; i < images.size(); ++i)
+        for (std::size_t b = 0; b < bands; ++b)
+            EXPECT_EQ(rounds, images[i].draws[b]) << "band " << b << " of image " << i;
+}
+
+// Shares of the process's pool hold one pool, made for the count the first
+// asked for and joined when the last share goes.
+TEST(WorkerPool, SharesOfTheProcessPoolHoldOnePoolUntilTheLastGoes) {
+    const int before = thread_count_before_threads();
+    Worker_Pool::Share first = Worker_Pool::share(2);
+    ASSERT_TRUE(first.get());
+    EXPECT_EQ(2, first.get()->workers());
+    Worker_Pool::Share second = Worker_Pool::share(2);
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_FALSE(Worker_Pool::share(5).get()) << "a share for another count";
+    EXPECT_FALSE(Worker_Pool::share(0).get());
+    EXPECT_EQ(before + 2, process_thread_count());
+
+    first = Worker_Pool::Share();
+    EXPECT_EQ(before + 2, process_thread_count()) << "one share left";
+    Worker_Pool::Share moved(std::move(second));
+    EXPECT_FALSE(second.get());
+    moved = Worker_Pool::Share();
+    EXPECT_TRUE(thread_count_returns_to(before)) << process_thread_count() << " threads, " << before << " before";
+
+    const Worker_Pool::Share again = Worker_Pool::share(5);
+    ASSERT_TRUE(again.get()) << "a new pool after the last share went";
+    EXPECT_EQ(5, again.get()->workers());
 }
 
 TEST(WorkerPool, ZeroBandsReturnAtOnceAndNoWorkersMakeNoPool) {
