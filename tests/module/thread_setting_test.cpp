@@ -53,8 +53,11 @@ TEST(ThreadSetting, NamesAThreadCountOnAMachineOfSomeCpus) {
     };
     for (const Case& c : cases) {
         const Thread_Setting setting = thread_setting_for(c.setting, c.cpus);
-        const std::string name =
-            std::string("TARNWICK_THREADS=") + (c.setting ? "\"" + std::string(c.setting) + "\"" : "(unset)");
+        std::string name = "TARNWICK_THREADS ";
+        if (c.setting)
+            name.append("\"").append(c.setting).append("\"");
+        else
+            name.append("unset");
         EXPECT_EQ(c.threads, setting.threads) << name << " on " << c.cpus << " CPUs";
         EXPECT_EQ(c.known, setting.known) << name;
     }

@@ -16,8 +16,8 @@ class Vexa_Draw_Thread_Setting : public tarnwick_test::Vexa_Draw_Test {
 protected:
     // --version with TARNWICK_THREADS set to `setting` (unset when null).
     Program_Result version(const char* setting) const {
-        return shell(setting ? "TARNWICK_THREADS='" + std::string(setting) + "' \"$0\" --version"
-                             : "unset TARNWICK_THREADS; \"$0\" --version");
+        if (!setting) return shell("unset TARNWICK_THREADS; \"$0\" --version");
+        return shell(std::string("TARNWICK_THREADS='").append(setting).append("' \"$0\" --version"));
     }
     // The "threads N" line of --version's output; empty without one.
     static std::string threads_line(const std::string& text) {

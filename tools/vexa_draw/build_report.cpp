@@ -45,11 +45,13 @@ std::string unknown_setting_line(const Build_Report& build) {
                " names no instruction-set level (scalar, sse2, sse41, avx2 or neon), so it caps nothing; the "
                "renderer chose " +
                (build.instruction_set.empty() ? std::string("a level it did not name") : build.instruction_set);
-    if (build.threads_unknown)
-        line += (line.empty() ? "" : "; ") + quoted_variable("TARNWICK_THREADS") +
+    if (build.threads_unknown) {
+        if (!line.empty()) line += "; ";
+        line += quoted_variable("TARNWICK_THREADS") +
                 " is not a thread setting (a number from 1 to 64, cores or cores:M), so the renderer keeps its "
                 "default of " +
                 (build.threads.empty() ? std::string("threads") : build.threads + " threads");
+    }
     return line;
 }
 
