@@ -14,13 +14,14 @@ CTarnwick::CTarnwick(VT_Renderer_Data** from) : VT_Renderer_Data(*from) {
     mask_cache_missing = false;
     window_width = 0;
     window_height = 0;
-    band_threads = tarnwick::thread_setting();
+    band_threads = tarnwick::thread_setting().threads;
     band_threshold_bytes = tarnwick::Band_Threshold_Bytes;
     renderer_options.set_alpha_blending(true);
     renderer_options.set_buffer_depth(0);
 }
 
 CTarnwick::~CTarnwick() {
+    shared_workers = Worker_Pool::Share();
     worker_pool.reset();
     mask_cache.reset();
     color_buffer.reset();
@@ -55,14 +56,22 @@ VT_Option_Value CTarnwick::find_driver_option(const VT_String& name) const {
 Worker_Pool* CTarnwick::band_workers() noexcept {
     const int workers = band_threads - 1;
     if (workers < 1) return nullptr;
-    if (!worker_pool || worker_pool->workers() != workers) {
-        worker_pool.reset();
+    const auto serves = [workers](const Worker_Pool* pool) {
+        return pool && pool->workers() == workers && pool->made_in_this_process();
+    };
+    if (serves(worker_pool.get())) return worker_pool.get();
+    // A share from before a fork serves nothing here: the child takes one of
+    // its own process's pool.
+    if (!serves(shared_workers.get())) shared_workers = Worker_Pool::share(workers);
+    Worker_Pool* pool = shared_workers.get();
+    if (!pool) {
         worker_pool = Worker_Pool::create(workers);
-        // Fewer threads started than asked for: draw with those from now on
-        // rather than try again at every image. None: draw alone.
-        band_threads = worker_pool ? worker_pool->workers() + 1 : 1;
+        pool = worker_pool.get();
     }
-    return worker_pool.get();
+    // Fewer threads started than asked for: draw with those from now on
+    // rather than try again at every image. None: draw alone.
+    band_threads = pool ? pool->workers() + 1 : 1;
+    return pool;
 }
 
 }  // namespace tarnwick

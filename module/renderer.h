@@ -74,9 +74,10 @@ public:
                                         const VT_DCI_Point* end, std::int32_t row_step, const VT_RGB32* pixels,
                                         const VT_DCI_Point* pattern_origin);
 
-    // The workers that draw the bands of large images (raster/row_bands.h),
-    // made on first use with band_threads - 1 threads; null when none could
-    // be started, and the renderer then draws every image alone.
+    // The workers that draw the bands of large images (raster/row_bands.h):
+    // band_threads - 1 threads of the pool that the process's renderers
+    // share, taken on first use; null when none could be started, and the
+    // renderer then draws every image alone.
     Worker_Pool* band_workers() noexcept;
 
     // Forwarders: runs of visible pixels to next_renderer.
@@ -109,7 +110,10 @@ public:
     int band_threads;
     std::int64_t band_threshold_bytes;
     // No thread runs before the first banded image, and none outlives the
-    // renderer: destroying the pool joins its threads.
+    // renderers: the last share of the process's pool joins its threads.
+    Worker_Pool::Share shared_workers;
+    // A pool of the renderer's own, for a band_threads other than that the
+    // process's pool was made for (tests and benchmarks set it, or lend one).
     std::unique_ptr<tarnwick::Worker_Pool> worker_pool;
     // The text "Tarnwick Build" points at (module/build_report.h); the
     // renderer's own, so renderers never write shared storage.

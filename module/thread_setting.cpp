@@ -4,40 +4,42 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cstdlib>
 #include <string_view>
 
 namespace tarnwick {
 namespace {
 
-// Read on first use; a constant-initialised atomic, so loading the module
-// runs no constructor.
-std::atomic<int> chosen_threads{0};
+// Read on first use, as threads * 2 + known (0: not yet read); a
+// constant-initialised atomic, so loading the module runs no constructor.
+std::atomic<int> chosen_setting{0};
 
-// A whole number from 1 up, or 0 when `text` is not one.
-int positive_number(std::string_view text) noexcept {
+// `text` as a whole number written in decimal digits alone (no sign, space
+// or prefix), larger ones as Most_Threads + 1; 0 when it is not one.
+int whole_number(std::string_view text) noexcept {
+    if (text.empty()) return 0;
     int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc::result_out_of_range && !text.empty() && text.front() != '-') return Most_Threads;
-    if (error != std::errc() || end != text.data() + text.size() || value < 1) return 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9') return 0;
+        value = std::min(value * 10 + (digit - '0'), Most_Threads + 1);
+    }
     return value;
 }
 
 }  // namespace
 
-int threads_for_setting(const char* setting, int cpus) noexcept {
+Thread_Setting thread_setting_for(const char* setting, int cpus) noexcept {
     cpus = std::max(cpus, 1);
-    const std::string_view text = setting ? setting : "";
-    int cap = Default_Core_Cap;
-    if (text == "cores") {
-        cap = Core_Cap;
-    } else if (text.starts_with("cores:")) {
-        if (const int m = positive_number(text.substr(6))) cap = m;
-    } else if (const int n = positive_number(text)) {
-        return std::min(n, Most_Threads);
+    const Thread_Setting fallback{std::min(cpus, Default_Core_Cap), setting == nullptr};
+    if (!setting) return fallback;
+    const std::string_view text = setting;
+    if (text == "cores") return {std::min(cpus, Core_Cap), true};
+    if (text.starts_with("cores:")) {
+        const int most = whole_number(text.substr(6));
+        return most >= 1 ? Thread_Setting{std::min({cpus, most, Most_Threads}), true} : fallback;
     }
-    return std::min({cpus, cap, Most_Threads});
+    const int threads = whole_number(text);
+    return threads >= 1 && threads <= Most_Threads ? Thread_Setting{threads, true} : fallback;
 }
 
 int available_cpus() noexcept {
@@ -47,13 +49,14 @@ int available_cpus() noexcept {
     return std::max(CPU_COUNT(&set), 1);
 }
 
-int thread_setting() noexcept {
-    int threads = chosen_threads.load(std::memory_order_acquire);
-    if (threads == 0) {
-        threads = threads_for_setting(std::getenv("TARNWICK_THREADS"), available_cpus());
-        chosen_threads.store(threads, std::memory_order_release);
+Thread_Setting thread_setting() noexcept {
+    int chosen = chosen_setting.load(std::memory_order_acquire);
+    if (chosen == 0) {
+        const Thread_Setting setting = thread_setting_for(std::getenv("TARNWICK_THREADS"), available_cpus());
+        chosen = setting.threads * 2 + (setting.known ? 1 : 0);
+        chosen_setting.store(chosen, std::memory_order_release);
     }
-    return threads;
+    return {chosen / 2, chosen % 2 == 1};
 }
 
 }  // namespace tarnwick

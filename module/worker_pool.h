@@ -1,12 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace tarnwick {
 
@@ -15,11 +13,21 @@ namespace tarnwick {
 // out an image's bands allocates nothing and starts no thread. Destroying
 // the pool joins every thread.
 //
-// One image at a time: run is called by one thread at a time (the thread
-// drawing through the renderer that owns the pool).
+// One image at a time: while the bands of one thread's image are drawn,
+// another thread that calls run draws all of its own image's bands itself.
+//
+// A pool belongs to the process that made it. In a process forked from that
+// one its threads are not there: run then draws every band on the calling
+// thread, and destroying the pool joins nothing and leaves the pool's locks
+// and thread records as they were copied (a thread of the old process may
+// have held them at the fork), a few hundred bytes a worker.
 class Worker_Pool {
 public:
     using Task = void (*)(void* context, std::size_t band) noexcept;
+
+    // A worker's stack. Bands need a few kilobytes of it; the system's
+    // default reserves megabytes of address space for every thread.
+    static constexpr std::size_t Worker_Stack_Bytes = std::size_t{256} << 10;
 
     // A pool of up to `workers` threads; null when not one could be
     // started (or the pool could not be allocated).
@@ -29,6 +37,8 @@ public:
     Worker_Pool& operator=(const Worker_Pool&) = delete;
 
     int workers() const noexcept { return started_; }
+    // False in a process forked from the one that made the pool.
+    bool made_in_this_process() const noexcept;
 
     // Calls task(context, b) once for every band b in [0, bands), on the
     // workers and on the calling thread, and returns when every call has
@@ -38,40 +48,44 @@ public:
     static constexpr std::size_t Most_Bands = std::size_t{1} << Band_Bits;
     void run(std::size_t bands, Task task, void* context) noexcept;
 
-private:
-    // Bands are claimed from one atomic word: the image's number above
-    // Band_Bits, the next band to draw below. A thread claims only while the
-    // number is that of the image it was woken for, so a worker that wakes
-    // late never draws a band of a later image with an earlier image's task.
-    struct Image {
-        std::uint64_t number;
-        Task task;
-        void* context;
-        std::size_t bands;
+    // A share of the process's pool: the renderers of one loaded module
+    // share one pool, so that the threads of a process do not grow with its
+    // renderers. The pool is made when the first share is taken and
+    // destroyed (its threads joined) with the last share. A share taken
+    // before a fork serves nothing in the child, which takes a share of a
+    // pool of its own.
+    class Share {
+    public:
+        Share() noexcept = default;
+        Share(Share&& other) noexcept;
+        Share& operator=(Share&& other) noexcept;
+        ~Share();
+
+        // The pool; null for an empty share and in a forked child.
+        Worker_Pool* get() const noexcept;
+
+    private:
+        friend class Worker_Pool;
+        explicit Share(Worker_Pool* pool) noexcept : pool_(pool) {}
+        void release() noexcept;
+
+        Worker_Pool* pool_ = nullptr;
     };
 
-    // Each worker sleeps on a mutex of its own, so that waking the workers
-    // for an image does not make them queue for one lock.
-    struct Worker {
-        std::mutex mutex;
-        std::condition_variable wake;
-        Image posted{0, nullptr, nullptr, 0};  // guarded by mutex
-        bool stopping = false;  // guarded by mutex
-        std::thread thread;
-    };
+    // A share of this process's pool, made for `workers` threads if there
+    // is none yet; empty when the pool was made for another count or no
+    // thread could be started.
+    static Share share(int workers) noexcept;
+
+private:
+    struct State;  // what the workers touch
 
     Worker_Pool() = default;
-    void work(Worker& self) noexcept;
-    void draw_bands(const Image& image) noexcept;
 
-    std::uint64_t images_ = 0;  // images run so far; the number of the last
-    std::atomic<std::uint64_t> claims_{0};
-    std::atomic<std::size_t> drawn_bands_{0};
-    std::mutex done_mutex_;
-    std::condition_variable image_done_;  // every band of the image drawn
-
-    std::unique_ptr<Worker[]> workers_;
+    std::unique_ptr<State> state_;
     int started_ = 0;
+    pid_t process_ = 0;  // the process that made the pool
+    std::atomic<bool> running_{false};  // an image's bands are being handed out
 };
 
 }  // namespace tarnwick

@@ -1,5 +1,6 @@
 // The "Tarnwick Build" option: set by establish only for a host that defined
-// it, to the module's version and the instruction-set level in use.
+// it, to the module's version, the instruction-set level in use and the
+// threads, and whether the two settings were known.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "module/renderer.h"
+#include "module/thread_setting.h"
 #include "raster/pixel_loops.h"
 #include "support/driver_setup.h"
 #include "support/recording_renderer.h"
@@ -46,7 +48,8 @@ TEST_F(Build_Report, names_the_version_and_the_level_in_use) {
     const bool known = tarnwick::instruction_set_setting_known(std::getenv("TARNWICK_ISA"));
     EXPECT_EQ(report(), std::string("version=" TARNWICK_TEST_VERSION " instruction_set=") + level +
                             (known ? " setting=known" : " setting=unknown") +
-                            " threads=" + std::to_string(r->band_threads));
+                            " threads=" + std::to_string(r->band_threads) +
+                            " thread_setting=" + (tarnwick::thread_setting().known ? "known" : "unknown"));
 }
 
 TEST_F(Build_Report, is_set_also_by_an_establish_that_stops_on_the_magic_colour) {

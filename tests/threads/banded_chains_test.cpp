@@ -1,11 +1,18 @@
 // Chains of the loaded module drawing images large enough to be drawn in
-// bands on the renderer's worker threads (TARNWICK_THREADS=4 in this
-// program), several chains at once on threads of their own. Each chain must
-// end with the buffer it gives when drawn alone, and a renderer's workers
-// must be gone once it is destroyed. Under ThreadSanitizer (the thread
+// bands on worker threads (TARNWICK_THREADS=4 in this program), alone and
+// several at once on threads of their own. Each chain must end with the
+// buffer the renderer's code gives when it draws every image on the calling
+// thread alone; the renderers of the process share one pool of workers,
+// which is gone once they are destroyed; and a child forked after the
+// workers started draws and ends normally. Under ThreadSanitizer (the thread
 // preset) any race between the bands, the workers or the chains is reported.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +22,20 @@
 #include <thread>
 #include <vector>
 
+#include "module/renderer.h"
 #include "support/process_threads.h"
 #include "support/random_cases.h"
+#include "support/run_program.h"
 #include "vexa/loader.h"
 #include "vexa/vexa.h"
+
+// The forked child starts workers of its own, which ThreadSanitizer allows
+// only when told to.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
+#endif
+#endif
 
 namespace {
 
@@ -26,13 +43,13 @@ using tarnwick_test::process_thread_count;
 using tarnwick_test::thread_count_before_threads;
 using tarnwick_test::thread_count_returns_to;
 
-constexpr int Threads_Per_Renderer = 4;
+constexpr int Band_Threads = 4;
 
 // The module reads TARNWICK_THREADS once, when its first renderer is made:
 // set before any test runs.
 class Four_Threads : public testing::Environment {
 public:
-    void SetUp() override { setenv("TARNWICK_THREADS", std::to_string(Threads_Per_Renderer).c_str(), 1); }
+    void SetUp() override { setenv("TARNWICK_THREADS", std::to_string(Band_Threads).c_str(), 1); }
 };
 testing::Environment* const four_threads = testing::AddGlobalTestEnvironment(new Four_Threads);
 
@@ -108,6 +125,14 @@ void draw(VT_Renderer_Data& renderer, const VT_Image& image, bool rgb32, const V
     }
 }
 
+std::vector<std::uint8_t> buffer_bytes(VT_Output_Device& device) {
+    const VT_Image& buffer = device.buffer();
+    std::vector<std::uint8_t> bytes;
+    for (std::int32_t y = 0; y < buffer.height; ++y)
+        bytes.insert(bytes.end(), buffer.rows[y], buffer.rows[y] + buffer.row_bytes);
+    return bytes;
+}
+
 // Draws chain `chain`: plain, highlighted, and clipped by a mask, each image
 // hanging over the window's edges; returns the device's buffer, empty if a
 // part could not be made.
@@ -142,23 +167,29 @@ std::vector<std::uint8_t> run_chain(VX_Renderer_Function entry, int chain) {
     set_use_mask(*renderer, false);
     draw(*renderer, *make_image(kind, seed + 5), rgb32, clipped, {-7, kind.height});
 
-    const VT_Image& buffer = device->buffer();
-    std::vector<std::uint8_t> result;
-    for (std::int32_t y = 0; y < buffer.height; ++y)
-        result.insert(result.end(), buffer.rows[y], buffer.rows[y] + buffer.row_bytes);
-    return result;
+    return buffer_bytes(*device);
 }
 
-TEST(BandedThreads, ChainsDrawingLargeImagesAtOnceDrawAsTheyDoAlone) {
+// The renderer's own code, of which the module file is built, drawing every
+// image on the calling thread: the reference for the banded pictures.
+VT_Renderer_Data* unbanded_renderer(VT_Renderer_Data** below) {
+    auto* renderer = new tarnwick::CTarnwick(below);
+    if (renderer) renderer->band_threads = 1;
+    return renderer;
+}
+
+TEST(BandedThreads, ChainsDrawingLargeImagesAloneAndAtOnceDrawAsOnOneThread) {
     const Module loaded;
     ASSERT_TRUE(loaded.module);
     const VX_Renderer_Function entry = loaded.module->renderer_entry();
     constexpr int chains = static_cast<int>(std::size(Chain_Kinds));
 
-    std::vector<std::vector<std::uint8_t>> alone;
+    std::vector<std::vector<std::uint8_t>> unbanded;
     for (int chain = 0; chain < chains; ++chain) {
-        alone.push_back(run_chain(entry, chain));
-        ASSERT_FALSE(alone.back().empty());
+        unbanded.push_back(run_chain(unbanded_renderer, chain));
+        ASSERT_FALSE(unbanded.back().empty());
+        EXPECT_TRUE(run_chain(entry, chain) == unbanded.back())
+            << "chain " << chain << " drew other pixels in bands than on one thread";
     }
     std::vector<std::vector<std::uint8_t>> together(chains);
     std::vector<std::thread> threads;
@@ -166,9 +197,37 @@ TEST(BandedThreads, ChainsDrawingLargeImagesAtOnceDrawAsTheyDoAlone) {
         threads.emplace_back([&, chain] { together[static_cast<std::size_t>(chain)] = run_chain(entry, chain); });
     for (std::thread& thread : threads) thread.join();
     for (int chain = 0; chain < chains; ++chain)
-        EXPECT_TRUE(together[static_cast<std::size_t>(chain)] == alone[static_cast<std::size_t>(chain)])
-            << "chain " << chain << " drew other pixels beside the others than alone";
+        EXPECT_TRUE(together[static_cast<std::size_t>(chain)] == unbanded[static_cast<std::size_t>(chain)])
+            << "chain " << chain << " drew other pixels beside the others than on one thread";
 }
+
+// An RGB32 window of the first kind, an image that covers it, and renderers
+// of the module made on it.
+struct Large_Window {
+    explicit Large_Window(VX_Renderer_Function renderer_entry) : entry(renderer_entry) {}
+
+    // A renderer on the device with "Use Mask" off; null if none was made.
+    std::unique_ptr<VT_Renderer_Data> renderer() const {
+        VT_Renderer_Data* below = device.get();
+        std::unique_ptr<VT_Renderer_Data> made(entry(&below));
+        if (made) set_use_mask(*made, false);
+        return made;
+    }
+    // The buffer after `renderer` draws the image into a cleared one.
+    std::vector<std::uint8_t> draw_image(VT_Renderer_Data& renderer) const {
+        const VT_Image& buffer = device->buffer();
+        for (std::int32_t y = 0; y < buffer.height; ++y) std::memset(buffer.rows[y], 0, buffer.row_bytes);
+        draw(renderer, *image, true, VT_Rendition{}, {0, kind.height - 1});
+        return buffer_bytes(*device);
+    }
+
+    VX_Renderer_Function entry;
+    const Chain_Kind& kind = Chain_Kinds[0];
+    VT_Counted_Pointer<VT_Driver_Data> driver = make_driver(kind.color_system);
+    VT_Counted_Pointer<VT_Output_Device> device{
+        VT_Output_Device::create(driver.get(), kind.width, kind.height, VT_Color_System{kind.color_system}, true)};
+    VT_Shared_Image image = make_image(kind, 7);
+};
 
 // No thread before the first large image, the workers while the renderer
 // lives, none once it is destroyed and the module closed.
@@ -176,29 +235,113 @@ TEST(BandedThreads, WorkersStartAtTheFirstLargeImageAndEndWithTheirRenderer) {
     const int before = thread_count_before_threads();
     auto loaded = std::make_unique<Module>();
     ASSERT_TRUE(loaded->module);
-    const Chain_Kind& kind = Chain_Kinds[0];
-    const VT_Counted_Pointer<VT_Driver_Data> driver = make_driver(kind.color_system);
-    VT_Counted_Pointer<VT_Output_Device> device(
-        VT_Output_Device::create(driver.get(), kind.width, kind.height, VT_Color_System{kind.color_system}, true));
-    ASSERT_TRUE(device);
-    VT_Renderer_Data* below = device.get();
-    std::unique_ptr<VT_Renderer_Data> renderer(loaded->module->renderer_entry()(&below));
+    const Large_Window window(loaded->module->renderer_entry());
+    ASSERT_TRUE(window.device);
+    std::unique_ptr<VT_Renderer_Data> renderer = window.renderer();
     ASSERT_TRUE(renderer);
-    set_use_mask(*renderer, false);
 
     const VT_Shared_Image small(VT_Image::create(64, 64, 32));
     draw(*renderer, *small, true, VT_Rendition{}, {0, 63});
     EXPECT_EQ(before, process_thread_count()) << "threads started for a small image";
-    const VT_Shared_Image large = make_image(kind, 7);
-    draw(*renderer, *large, true, VT_Rendition{}, {0, kind.height - 1});
-    EXPECT_EQ(before + Threads_Per_Renderer - 1, process_thread_count());
-    draw(*renderer, *large, true, VT_Rendition{}, {0, kind.height - 1});
-    EXPECT_EQ(before + Threads_Per_Renderer - 1, process_thread_count()) << "the next image started threads";
+    window.draw_image(*renderer);
+    EXPECT_EQ(before + Band_Threads - 1, process_thread_count());
+    window.draw_image(*renderer);
+    EXPECT_EQ(before + Band_Threads - 1, process_thread_count()) << "the next image started threads";
 
     renderer.reset();
     EXPECT_TRUE(thread_count_returns_to(before)) << process_thread_count() << " threads, " << before << " before";
     loaded.reset();
     EXPECT_EQ(before, process_thread_count());
+}
+
+// However many renderers draw large images, the process has one pool of
+// workers, which goes with the last of them.
+TEST(BandedThreads, TheRenderersOfAProcessShareOnePoolOfWorkers) {
+    const int before = thread_count_before_threads();
+    const Module loaded;
+    ASSERT_TRUE(loaded.module);
+    const Large_Window window(loaded.module->renderer_entry());
+    ASSERT_TRUE(window.device);
+    std::vector<std::unique_ptr<VT_Renderer_Data>> renderers;
+    for (int n = 0; n < 24; ++n) {
+        renderers.push_back(window.renderer());
+        ASSERT_TRUE(renderers.back());
+        window.draw_image(*renderers.back());
+    }
+    EXPECT_EQ(before + Band_Threads - 1, process_thread_count()) << "after 24 renderers drew a large image each";
+    renderers.erase(renderers.begin(), renderers.end() - 1);
+    EXPECT_EQ(before + Band_Threads - 1, process_thread_count()) << "the last renderer's workers";
+    renderers.clear();
+    EXPECT_TRUE(thread_count_returns_to(before)) << process_thread_count() << " threads, " << before << " before";
+}
+
+// A forked child of a process whose renderer has drawn in bands: the child's
+// copy of the renderer draws on workers of the child's own and is
+// destroyed, a renderer made in the child does the same, and the child ends
+// normally; the parent's renderer goes on drawing on its workers. The exit
+// code of the child says what failed.
+enum Child_Outcome : int { child_ended_well, copy_drew_wrong, no_workers_of_its_own, new_renderer_failed };
+
+int draw_in_child(const Large_Window& window, std::unique_ptr<VT_Renderer_Data> copied,
+                  const std::vector<std::uint8_t>& expected) {
+    // qemu-user (7.2) stops with an assertion when a child forked from a
+    // many-threaded program starts a thread: under an emulator the child
+    // only destroys its copy.
+    if (tarnwick_test::target_runner()) {
+        copied.reset();
+        return child_ended_well;
+    }
+    const int before = thread_count_before_threads();
+    const bool drew_right = window.draw_image(*copied) == expected;
+    const int threads = process_thread_count();
+    copied.reset();
+    if (!drew_right) return copy_drew_wrong;
+    if (threads != before + Band_Threads - 1) return no_workers_of_its_own;
+    const std::unique_ptr<VT_Renderer_Data> made = window.renderer();
+    if (!made || window.draw_image(*made) != expected) return new_renderer_failed;
+    return child_ended_well;
+}
+
+std::string child_status_text(int status) {
+    if (WIFSIGNALED(status)) return std::string("ended by signal ") + strsignal(WTERMSIG(status));
+    if (!WIFEXITED(status)) return "did not end";
+    switch (WEXITSTATUS(status)) {
+    case child_ended_well: return "ended well";
+    case copy_drew_wrong: return "drew other pixels with its copy of the renderer";
+    case no_workers_of_its_own: return "drew on no workers of its own";
+    case new_renderer_failed: return "drew other pixels with a renderer of its own";
+    default: return "exited with " + std::to_string(WEXITSTATUS(status));
+    }
+}
+
+TEST(BandedThreads, AForkedChildDrawsOnWorkersOfItsOwnAndEndsNormally) {
+    const Module loaded;
+    ASSERT_TRUE(loaded.module);
+    const Large_Window window(loaded.module->renderer_entry());
+    ASSERT_TRUE(window.device);
+    std::unique_ptr<VT_Renderer_Data> renderer = window.renderer();
+    ASSERT_TRUE(renderer);
+    const std::vector<std::uint8_t> expected = window.draw_image(*renderer);
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1) << std::strerror(errno);
+    if (child == 0) {
+        alarm(60);  // a child that hangs ends
+        _exit(draw_in_child(window, std::move(renderer), expected));
+    }
+    EXPECT_TRUE(window.draw_image(*renderer) == expected) << "the parent drew other pixels after the fork";
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the child had not ended after 90 s";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == child_ended_well)
+        << "the child " << child_status_text(status);
 }
 
 }  // namespace
