@@ -38,9 +38,17 @@ Png_File png_of(std::uint32_t width, std::uint32_t height, int color_type, int b
     return png;
 }
 
-Bytes rgb32_bytes(const Image_Draw& image) {
+// The pixels handed over, as bytes: four a pixel for rgb32, one for index8.
+Bytes pixel_bytes(const Image_Draw& image) {
+    const std::size_t count = static_cast<std::size_t>(image.width * image.height);
+    if (image.kind == vexa_draw::Image_Kind::index8) {
+        const std::uint8_t* first = image.index8_pixels();
+        return first ? Bytes(first, first + count) : Bytes{};
+    }
     Bytes bytes;
-    for (const VT_RGB32& pixel : image.rgb32) bytes.insert(bytes.end(), {pixel.r, pixel.g, pixel.b, pixel.a});
+    const VT_RGB32* first = image.rgb32_pixels();
+    for (std::size_t i = 0; first && i < count; ++i)
+        bytes.insert(bytes.end(), {first[i].r, first[i].g, first[i].b, first[i].a});
     return bytes;
 }
 
@@ -81,7 +89,7 @@ TEST_P(Png_Decoding, gives_rgba_pixels_by_the_colour_type_rule) {
     EXPECT_EQ(image.start.x, 0);
     EXPECT_EQ(image.start.y, 5);
     EXPECT_EQ(image.clip, "c");
-    EXPECT_EQ(rgb32_bytes(image), GetParam().rgb32);
+    EXPECT_EQ(pixel_bytes(image), GetParam().rgb32);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,7 +134,7 @@ TEST_F(Png_Input, png_index8_keeps_the_indices_of_a_palette_image) {
     EXPECT_EQ(sink.images[0].kind, vexa_draw::Image_Kind::index8);
     EXPECT_EQ(sink.images[0].width, 4);
     EXPECT_EQ(sink.images[0].height, 2);
-    EXPECT_EQ(sink.images[0].index8, (Bytes{3, 0, 2, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(pixel_bytes(sink.images[0]), (Bytes{3, 0, 2, 1, 1, 1, 1, 1}));
 }
 
 // A PNG signature and IHDR chunk claiming `width` x `height` RGBA pixels, then
