@@ -203,7 +203,8 @@ TEST_F(Png_Input, a_bad_png_stops_the_program_before_the_module_loads) {
     const std::string scene = write_scene(R"({"window": [1, 1], "draws": [{"png": "image.png", "at": [0, 0]}]})");
     const Program_Result result = vexa_draw({scene, "-o", path("out.png"), "--module", path("missing.vxm")});
     EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(result.standard_error.rfind(scene + ": draws[0].png: the PNG file " + path("image.png"), 0), 0u)
+    EXPECT_EQ(
+        result.standard_error.rfind("vexa-draw: " + scene + ": draws[0].png: the PNG file " + path("image.png"), 0), 0u)
         << result.standard_error;
 }
 

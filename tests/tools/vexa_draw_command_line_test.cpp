@@ -61,7 +61,7 @@ TEST_F(Vexa_Draw_Command_Line, version_with_a_module_that_cannot_load_exits_1) {
     const Program_Result result = vexa_draw({"--version", "--module", path("missing.vxm")});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.standard_output, "vexa-draw " TARNWICK_TEST_VERSION "\n");
-    EXPECT_EQ(result.standard_error.rfind(path("missing.vxm") + ": ", 0), 0u) << result.standard_error;
+    EXPECT_EQ(result.standard_error.rfind("vexa-draw: " + path("missing.vxm") + ": ", 0), 0u) << result.standard_error;
 }
 
 TEST_F(Vexa_Draw_Command_Line, usage_errors_exit_64_with_one_line_pointing_at_help) {

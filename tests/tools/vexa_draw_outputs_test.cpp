@@ -46,7 +46,7 @@ TEST_F(Vexa_Draw_Outputs, a_device_that_fails_is_reported_and_kept) {
     // -o on a device that refuses the bytes.
     Program_Result result = vexa_draw({scene, "-o", full});
     EXPECT_EQ(result.exit_code, 3);
-    EXPECT_EQ(result.standard_error, full + ": No space left on device\n");
+    EXPECT_EQ(result.standard_error, "vexa-draw: " + full + ": No space left on device\n");
     EXPECT_TRUE(is_character_device(full));
 
     // A trace on a device, and a PNG that cannot be written.

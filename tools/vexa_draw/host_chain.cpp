@@ -157,7 +157,7 @@ bool Host_Chain::establish_renderer(const std::string& place) {
     const VT_Option* magic = renderer_->current_options.find(u"Magic Color");
     const std::int32_t magic_color = magic ? magic->value().as_int() : 245;
     if (color_system_ == Color_System::indexed && kept && (magic_color < 0 || magic_color > 255)) {
-        messages_ << source_ << ": " << (magic_color_place_.empty() ? "options" : magic_color_place_)
+        messages_ << "vexa-draw: " << source_ << ": " << (magic_color_place_.empty() ? "options" : magic_color_place_)
                   << ": the renderer rejects \"Magic Color\" " << magic_color
                   << " (outside 0..255 in the indexed colour system): its establish"
                   << (place.empty() ? "" : " at " + place) << " left the image actions as they were, so "
