@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string_view>
 
@@ -90,38 +91,38 @@ bool Output_File::open_temporary(bool named, std::string& error) {
         fd_ = ::openat(folder_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd_ >= 0) return true;
     }
-    std::mt19937_64 random(std::random_device{}());
-    const std::size_t longest = longest_name(folder_fd_);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = temporary_name(name_, longest, random);
-        const Interrupts_Held held;
-        fd_ = ::openat(folder_fd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        const int error_number = errno;
-        if (fd_ >= 0) {
-            temporary_ = name;
-            cleanup_slot_ = remember_for_cleanup(folder_fd_, temporary_.c_str());
-            return true;
-        }
-        if (error_number != EEXIST) return fail(error_number, error);
-    }
-    return fail(EEXIST, error);
+    return make_named(
+        [this](const char* name) {
+            fd_ = ::openat(folder_fd_, name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            return fd_ >= 0 ? 0 : errno;
+        },
+        error);
 }
 
 bool Output_File::name_temporary(std::string& error) {
     // An unnamed file gets a name only now, for the rename that replaces the
     // target in one step.
+    const std::string descriptor_path = "/proc/self/fd/" + std::to_string(fd_);
+    return make_named(
+        [&](const char* name) {
+            return ::linkat(AT_FDCWD, descriptor_path.c_str(), folder_fd_, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+        },
+        error);
+}
+
+bool Output_File::make_named(const std::function<int(const char* name)>& make, std::string& error) {
     std::mt19937_64 random(std::random_device{}());
     const std::size_t longest = longest_name(folder_fd_);
-    const std::string descriptor_path = "/proc/self/fd/" + std::to_string(fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = temporary_name(name_, longest, random);
         const Interrupts_Held held;
-        if (::linkat(AT_FDCWD, descriptor_path.c_str(), folder_fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        const int error_number = make(name.c_str());
+        if (error_number == 0) {
             temporary_ = name;
             cleanup_slot_ = remember_for_cleanup(folder_fd_, temporary_.c_str());
             return true;
         }
-        if (errno != EEXIST) return fail(errno, error);
+        if (error_number != EEXIST) return fail(error_number, error);
     }
     return fail(EEXIST, error);
 }
@@ -134,11 +135,23 @@ bool Output_File::prepare(std::string& error) {
         return true;
     }
     if (::fsync(fd_) != 0) return fail(errno, error);
-    if (temporary_.empty() && !name_temporary(error)) return false;
+    if (temporary_.empty()) {
+        if (!name_temporary(error)) return false;
+    } else if (const int lost = name_lost()) {
+        return fail(lost, error);
+    }
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) return fail(errno, error);
     return true;
+}
+
+int Output_File::name_lost() const noexcept {
+    struct stat written {
+    }, named{};
+    if (::fstat(fd_, &written) != 0) return errno;
+    if (::fstatat(folder_fd_, temporary_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    return written.st_dev == named.st_dev && written.st_ino == named.st_ino ? 0 : ENOENT;
 }
 
 bool Output_File::replace(std::string& error) {

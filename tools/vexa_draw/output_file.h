@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -41,6 +42,14 @@ private:
     bool replace(std::string& error);
     bool open_temporary(bool named, std::string& error);
     bool name_temporary(std::string& error);
+    // Makes a file of a fresh temporary name beside the target with `make`
+    // (0, or the errno of its failure), trying other names while one is
+    // taken, and keeps the name for cleanup.
+    bool make_named(const std::function<int(const char* name)>& make, std::string& error);
+    // 0 while the temporary name still names the file written, else the
+    // errno that says why not (its folder removed while the picture was
+    // drawn, say), so that the rename would fail.
+    int name_lost() const noexcept;
     bool fail(int error_number, std::string& error);
     void discard() noexcept;
 
