@@ -12,6 +12,7 @@
 
 #include "vexa_draw/builtin_palette.h"
 #include "vexa_draw/json_place.h"
+#include "vexa_draw/scene_keys.h"
 #include "vexa_draw/scene_limits.h"
 
 namespace vexa_draw {
@@ -73,26 +74,6 @@ enum class Context {
     at,
 };
 
-enum Scene_Key {
-    window_key,
-    color_system_key,
-    palette_key,
-    color_buffer_key,
-    clear_key,
-    options_key,
-    clips_key,
-    draws_key
-};
-constexpr std::array<std::string_view, 8> scene_keys{"window", "color_system", "palette", "color_buffer",
-                                                     "clear",  "options",      "clips",   "draws"};
-
-enum Option_Key { magic_color_key, use_mask_key, intercept_textures_key, as_opaque_key, zolt_magic_color_key };
-constexpr std::array<std::string_view, 5> option_keys{"Magic Color", "Use Mask", "Intercept Textures", "As Opaque",
-                                                      "ZOLT Magic color"};
-
-enum Draw_Key { index8_key, rgb32_key, establish_key, at_key, highlight_mode_key, clip_key, png_key, png_index8_key };
-constexpr std::array<std::string_view, 8> draw_keys{"index8",         "rgb32", "establish", "at",
-                                                    "highlight_mode", "clip",  "png",       "png_index8"};
 constexpr std::uint32_t image_only_keys = 1u << at_key | 1u << highlight_mode_key | 1u << clip_key;
 
 template <std::size_t N> int key_id(const std::array<std::string_view, N>& keys, std::string_view key) {
