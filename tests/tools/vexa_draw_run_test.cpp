@@ -84,6 +84,16 @@ TEST_F(Vexa_Draw_Run, names_the_module_that_cannot_be_loaded_and_exits_1) {
     EXPECT_EQ(files(), (std::vector<std::string>{"scene.json", "text.vxm"}));
 }
 
+// A module named without a slash is the file of that name here, as for
+// every other file the program is given, not one the loader searches for.
+TEST_F(Vexa_Draw_Run, a_module_named_without_a_folder_is_the_file_in_the_current_folder) {
+    std::filesystem::copy_file(TARNWICK_MODULE_PATH, path("tarnwick10.vxm"));
+    const std::string scene = write_scene(R"({"window": [2, 2]})");
+    const Program_Result result = vexa_draw({scene, "-o", path("out.png"), "--module", "tarnwick10.vxm"});
+    EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+    EXPECT_EQ(output_png().width, 2u);
+}
+
 TEST_F(Vexa_Draw_Run, reads_the_scene_before_the_module) {
     const std::string scene = write_scene(R"({"window": [1]})");
     const Program_Result result = vexa_draw({scene, "--module", path("missing.vxm")});

@@ -87,28 +87,32 @@ std::optional<File_Identity> output_identity(const std::string& path) {
 bool outputs_are_apart(const Run_Options& options, const Scene_Source& scene, std::ostream& messages) {
     struct Named {
         std::string what;
+        std::string path;  // as the user gave it; "-" for standard output
         std::optional<File_Identity> identity;
     };
+    // "the PNG out.png", or just "the PNG" where the path is named already.
+    const auto described = [](const Named& named, const std::string& named_already) {
+        if (named.path == named_already) return named.what;
+        return named.what + (named.path == "-" ? " on standard output" : " " + named.path);
+    };
     std::vector<Named> inputs;
-    if (const auto identity = scene.identity()) inputs.push_back({"the scene " + scene.name(), identity});
+    if (const auto identity = scene.identity()) inputs.push_back({"the scene", scene.name(), identity});
     if (const auto identity = identity_of_path(loadable_module_path(options.module_path)))
-        inputs.push_back({"the module " + options.module_path, identity});
+        inputs.push_back({"the module", options.module_path, identity});
 
     std::vector<std::pair<std::string, std::string>> outputs{{"the PNG", options.output_path}};
     if (options.trace_path) outputs.push_back({"the trace", *options.trace_path});
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const auto& [what, path] = outputs[i];
+    for (const auto& [what, path] : outputs) {
         const std::optional<File_Identity> identity = output_identity(path);
         if (!identity) continue;  // opening it reports why
-        const std::string shown = path == "-" ? "standard output" : path;
         for (const Named& input : inputs) {
             if (input.identity == identity) {
-                messages << "vexa-draw: " << shown << ": " << what << " would overwrite " << input.what
-                         << "; nothing was written\n";
+                messages << "vexa-draw: " << (path == "-" ? "standard output" : path) << ": " << what
+                         << " would overwrite " << described(input, path) << "; nothing was written\n";
                 return false;
             }
         }
-        inputs.push_back({what + (path == "-" ? " on standard output" : " " + path), identity});
+        inputs.push_back({what, path, identity});
     }
     return true;
 }
