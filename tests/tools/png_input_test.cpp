@@ -376,7 +376,9 @@ TEST_F(Png_Input, what_is_wrong_but_read_past_is_said_once_a_file) {
                   ": its pixels use palette index 9, past the 4 entries of its PLTE; \"png_index8\" draws the "
                   "indices as they are\n");
     // The indices are drawn as they are, 9 included.
-    EXPECT_EQ(output_png().rows[2], (Bytes{0, 9, 2}));
+    const Png_File png = output_png();
+    ASSERT_EQ(png.rows.size(), 3u);
+    EXPECT_EQ(png.rows[2], (Bytes{0, 9, 2}));
 }
 
 // What a file makes the program hold is bounded by what the file holds,
@@ -417,7 +419,7 @@ TEST_F(Png_Input, a_scene_read_from_a_descriptor_finds_its_files_from_the_curren
          {R"(cat scene.json | "$0" /dev/stdin -o out.png)", R"(cat scene.json | "$0" /dev/fd/0 -o out.png)",
           R"(cat scene.json | "$0" /proc/self/fd/0 -o out.png)", R"("$0" /dev/stdin -o out.png < scene.json)"}) {
         const Program_Result result = shell(command);
-        EXPECT_EQ(result.exit_code, 0) << command << "\n" << result.standard_error;
+        ASSERT_EQ(result.exit_code, 0) << command << "\n" << result.standard_error;
         EXPECT_EQ(output_png().pixel(0, 0), (Bytes{1, 2, 3, 255})) << command;
     }
 }

@@ -160,8 +160,9 @@ TEST_P(Vexa_Draw_Closed_Descriptors, take_no_output_in_their_place) {
 
 INSTANTIATE_TEST_SUITE_P(
     Zero_One_Two, Vexa_Draw_Closed_Descriptors,
+    // The first uses the built-in scene, so that the trace is the first file opened.
     ::testing::Values(Closed_Descriptor{"standard_output_for_the_png",
-                                        R"("$0" scene.json -o - --trace calls.jsonl >&-)",
+                                        R"("$0" -o - --trace calls.jsonl >&-)",
                                         3,
                                         "vexa-draw: standard output: Bad file descriptor\n",
                                         {"scene.json"}},
