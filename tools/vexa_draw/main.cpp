@@ -4,7 +4,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -26,7 +25,7 @@ int write_standard_output(const std::string& text, int exit_code) {
     vexa_draw::Fd_Output_Buffer out(STDOUT_FILENO);
     out.sputn(text.data(), static_cast<std::streamsize>(text.size()));
     if (out.flush()) return exit_code;
-    std::cerr << "vexa-draw: standard output: " << std::strerror(out.write_error()) << '\n';
+    vexa_draw::message(std::cerr) << "standard output: " << std::strerror(out.write_error()) << '\n';
     return vexa_draw::exit_output_failure;
 }
 
@@ -79,7 +78,7 @@ int main(int argc, char** argv) {
         // One line, whatever the parser's message holds.
         std::string message = error.what();
         std::replace(message.begin(), message.end(), '\n', ' ');
-        std::cerr << "vexa-draw: " << message << "; see vexa-draw --help\n";
+        vexa_draw::message(std::cerr) << message << "; see vexa-draw --help\n";
         return vexa_draw::exit_usage;
     }
     // The module reads its thread count from the environment when it makes

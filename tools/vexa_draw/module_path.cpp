@@ -35,7 +35,7 @@ std::string module_failure_line(const std::string& path, const std::string& load
             }
         }
     }
-    return "vexa-draw: " + path + ": " + reason;
+    return path + ": " + reason;
 }
 
 }  // namespace vexa_draw

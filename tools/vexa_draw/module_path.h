@@ -14,9 +14,9 @@ std::string default_module_path();
 // current folder.
 std::string loadable_module_path(const std::string& path);
 
-// The line that reports the loader's `error` on the module `path` (given as
-// the user gave it, loaded as `loaded`): the path once, then the reason,
-// however often the loader's message repeats the path.
+// What to report of the loader's `error` on the module `path` (as the user
+// gave it, loaded as `loaded`): the path once, then the reason, however
+// often the loader's message repeats the path.
 std::string module_failure_line(const std::string& path, const std::string& loaded, const std::string& error);
 
 }  // namespace vexa_draw

@@ -125,7 +125,7 @@ struct Header {
 
 // libpng leaves by longjmp, so nothing here that it may skip over has a
 // destructor; the pixel storage is the caller's, allocated (not cleared)
-// once the header is known, and written only by libpng.
+// once the header is known to fit, then filled row by row.
 bool decode(Png_Reading& reading, Image_Kind kind, std::int64_t file_size, std::int64_t scene_pixels,
             std::int64_t pixel_limit, Png_Pixels& pixels, Header& header, Refusal& refusal) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reading, on_read_error, on_read_warning);

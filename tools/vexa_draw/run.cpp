@@ -34,7 +34,7 @@ public:
         std::string error;
         input_.emplace();
         if (input_->open(*options.scene_path, error)) return true;
-        messages << "vexa-draw: " << error << '\n';
+        message(messages) << error << '\n';
         return false;
     }
     std::string name() const { return input_ ? input_->name() : "built-in scene"; }
@@ -49,14 +49,14 @@ public:
             std::string problem;
             std::istream* in = input_->rewind(problem);
             if (!in) {
-                messages << "vexa-draw: " << problem << '\n';
+                message(messages) << problem << '\n';
                 return false;
             }
             error = read_scene(*in, scene, sink, checked, input_->folder(), &images_);
             // A failed read explains whatever the reader made of the rest.
             if (input_->read_error()) {
-                messages << "vexa-draw: " << name()
-                         << ": the scene cannot be read: " << std::strerror(input_->read_error()) << '\n';
+                message(messages) << name() << ": the scene cannot be read: " << std::strerror(input_->read_error())
+                                  << '\n';
                 return false;
             }
         } else {
@@ -65,9 +65,9 @@ public:
         const auto& warnings = images_.warnings();
         for (; warnings_reported_ < warnings.size(); ++warnings_reported_) {
             const Png_Images::Warning& warning = warnings[warnings_reported_];
-            messages << "vexa-draw: warning: " << name() << ": " << warning.place << ": " << warning.text << '\n';
+            message(messages) << "warning: " << name() << ": " << warning.place << ": " << warning.text << '\n';
         }
-        if (error) messages << "vexa-draw: " << error_line(name(), *error) << '\n';
+        if (error) message(messages) << error_line(name(), *error) << '\n';
         return !error;
     }
 
@@ -107,8 +107,8 @@ bool outputs_are_apart(const Run_Options& options, const Scene_Source& scene, st
         if (!identity) continue;  // opening it reports why
         for (const Named& input : inputs) {
             if (input.identity == identity) {
-                messages << "vexa-draw: " << (path == "-" ? "standard output" : path) << ": " << what
-                         << " would overwrite " << described(input, path) << "; nothing was written\n";
+                message(messages) << (path == "-" ? "standard output" : path) << ": " << what << " would overwrite "
+                                  << described(input, path) << "; nothing was written\n";
                 return false;
             }
         }
@@ -123,9 +123,9 @@ bool scale_is_bounded(const Run_Options& options, const Scene& scene, std::ostre
     const std::int64_t width = std::int64_t{scene.width} * options.scale;
     const std::int64_t height = std::int64_t{scene.height} * options.scale;
     if (width <= window_limit && height <= window_limit) return true;
-    messages << "vexa-draw: --scale " << options.scale << " would make the " << scene.width << " x " << scene.height
-             << " window a PNG of " << width << " x " << height << " pixels, over the limit of " << window_limit
-             << " a side; see vexa-draw --help\n";
+    message(messages) << "--scale " << options.scale << " would make the " << scene.width << " x " << scene.height
+                      << " window a PNG of " << width << " x " << height << " pixels, over the limit of "
+                      << window_limit << " a side; see vexa-draw --help\n";
     return false;
 }
 
@@ -134,13 +134,13 @@ std::unique_ptr<VT_Module> open_module(const std::string& path, std::ostream& me
     const std::string loaded = loadable_module_path(path);
     std::string error;
     std::unique_ptr<VT_Module> module = VT_Module::open(loaded, error);
-    if (!module) messages << module_failure_line(path, loaded, error) << '\n';
+    if (!module) message(messages) << module_failure_line(path, loaded, error) << '\n';
     return module;
 }
 
 void warn_about_instruction_set(const std::string& report, std::ostream& messages) {
     const Build_Report build = parse_build_report(report);
-    if (build.setting_unknown) messages << "vexa-draw: warning: " << unknown_setting_line(build) << '\n';
+    if (build.setting_unknown) message(messages) << "warning: " << unknown_setting_line(build) << '\n';
 }
 
 int draw(const Run_Options& options, std::ostream& messages) {
@@ -159,7 +159,7 @@ int draw(const Run_Options& options, std::ostream& messages) {
     std::unique_ptr<Host_Chain> chain =
         Host_Chain::create(std::move(module), scene, source.name(), messages, error, failure);
     if (!chain) {
-        messages << "vexa-draw: " << error << '\n';
+        message(messages) << error << '\n';
         return failure == Host_Chain::Failure::module ? exit_module_failure : exit_output_failure;
     }
     warn_about_instruction_set(chain->build_report(), messages);
@@ -168,7 +168,7 @@ int draw(const Run_Options& options, std::ostream& messages) {
     // the temporary files.
     Output_File picture;
     if (!picture.open(options.output_path, error)) {
-        messages << "vexa-draw: " << error << '\n';
+        message(messages) << error << '\n';
         return exit_output_failure;
     }
     Output_File trace_file;
@@ -177,7 +177,7 @@ int draw(const Run_Options& options, std::ostream& messages) {
     std::optional<Trace_Writer> trace;
     if (options.trace_path) {
         if (!trace_file.open(*options.trace_path, error)) {
-            messages << "vexa-draw: " << error << '\n';
+            message(messages) << error << '\n';
             return exit_output_failure;
         }
         trace_buffer.emplace(trace_file.descriptor());
@@ -194,23 +194,23 @@ int draw(const Run_Options& options, std::ostream& messages) {
     chain->device().set_observer(nullptr);
     if (!drawn_whole) return exit_bad_scene;
     if (const std::string loss = chain->drawing_loss(); !loss.empty()) {
-        messages << "vexa-draw: " << loss << "; nothing was written\n";
+        message(messages) << loss << "; nothing was written\n";
         return exit_output_failure;
     }
 
     if (trace_buffer && !trace_buffer->flush()) {
-        messages << "vexa-draw: " << trace_file.name() << ": " << std::strerror(trace_buffer->write_error()) << '\n';
+        message(messages) << trace_file.name() << ": " << std::strerror(trace_buffer->write_error()) << '\n';
         return exit_output_failure;
     }
     if (!write_png(picture.descriptor(), picture.name(), chain->device().buffer(), scene.color_system, scene.palette,
                    options.scale, error)) {
-        messages << "vexa-draw: " << error << '\n';
+        message(messages) << error << '\n';
         return exit_output_failure;
     }
     const bool committed =
         options.trace_path ? commit_outputs({&picture, &trace_file}, error) : commit_outputs({&picture}, error);
     if (!committed) {
-        messages << "vexa-draw: " << error << '\n';
+        message(messages) << error << '\n';
         return exit_output_failure;
     }
     return exit_success;
@@ -218,16 +218,18 @@ int draw(const Run_Options& options, std::ostream& messages) {
 
 }  // namespace
 
+std::ostream& message(std::ostream& messages) { return messages << "vexa-draw: "; }
+
 int run(const Run_Options& options, std::ostream& messages) {
     install_interrupt_cleanup();
     try {
         return draw(options, messages);
     } catch (const std::bad_alloc&) {
-        messages << "vexa-draw: not enough memory; nothing was written\n";
+        message(messages) << "not enough memory; nothing was written\n";
         return exit_output_failure;
     } catch (const std::exception& failure) {
         // The library's own failures (a file system error, say) are one line too.
-        messages << "vexa-draw: " << failure.what() << "; nothing was written\n";
+        message(messages) << failure.what() << "; nothing was written\n";
         return exit_output_failure;
     }
 }
@@ -243,7 +245,7 @@ int print_version(const Run_Options& options, std::ostream& out, std::ostream& m
     Host_Chain::Failure failure{};
     std::unique_ptr<Host_Chain> chain = Host_Chain::create(std::move(module), scene, "", messages, error, failure);
     if (!chain) {
-        messages << "vexa-draw: " << error << '\n';
+        message(messages) << error << '\n';
         return failure == Host_Chain::Failure::module ? exit_module_failure : exit_output_failure;
     }
     const Build_Report build = parse_build_report(chain->build_report());
