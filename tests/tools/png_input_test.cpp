@@ -161,20 +161,26 @@ std::string png_header_only(std::uint32_t width, std::uint32_t height) {
     return png_signature_and_header(width, height, 8, 6) + png_chunk("IDAT", "") + png_chunk("IEND", "");
 }
 
-// A paletted 8-bit PNG of one row of `indices`, with the PLTE of `colours`
-// (three bytes each) and a tRNS of `alpha` when it is not empty.
-std::string png_of_indices(const Bytes& indices, const Bytes& colours, const Bytes& alpha = {}) {
+// An 8-bit PNG of colour type `color_type` holding one row of `samples`,
+// with a PLTE of `colours` (three bytes each) and a tRNS of `alpha` where
+// they are not empty.
+std::string png_of_one_row(char color_type, std::uint32_t width, const Bytes& samples, const Bytes& colours,
+                           const Bytes& alpha) {
     std::string row(1, '\0');  // filter type 0
-    row.append(indices.begin(), indices.end());
+    row.append(samples.begin(), samples.end());
     std::vector<Bytef> deflated(compressBound(static_cast<uLong>(row.size())));
     uLongf deflated_size = static_cast<uLongf>(deflated.size());
     compress(deflated.data(), &deflated_size, reinterpret_cast<const Bytef*>(row.data()),
              static_cast<uLong>(row.size()));
-    std::string text = png_signature_and_header(static_cast<std::uint32_t>(indices.size()), 1, 8, 3) +
-                       png_chunk("PLTE", std::string(colours.begin(), colours.end()));
+    std::string text = png_signature_and_header(width, 1, 8, color_type);
+    if (!colours.empty()) text += png_chunk("PLTE", std::string(colours.begin(), colours.end()));
     if (!alpha.empty()) text += png_chunk("tRNS", std::string(alpha.begin(), alpha.end()));
     return text + png_chunk("IDAT", std::string(reinterpret_cast<const char*>(deflated.data()), deflated_size)) +
            png_chunk("IEND", "");
+}
+
+std::string png_of_indices(const Bytes& indices, const Bytes& colours, const Bytes& alpha = {}) {
+    return png_of_one_row(3, static_cast<std::uint32_t>(indices.size()), indices, colours, alpha);
 }
 
 void write_bytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
@@ -258,6 +264,13 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const std::string& path) { write_bytes(path, transparency_past_the_palette); },
                 "is not a good PNG: libpng drops its tRNS chunk (\"tRNS: invalid\"), and with it the image's "
                 "transparency; a palette image's tRNS holds at most one alpha value per PLTE entry, here 4"},
+        // A grey image's tRNS is one 16-bit grey level: three bytes are dropped.
+        Bad_Png{"grey_transparency_of_the_wrong_length", "png",
+                [](const std::string& path) {
+                    write_bytes(path, png_of_one_row(0, 2, {7, 9}, {}, {0, 7, 0}));
+                },
+                "is not a good PNG: libpng drops its tRNS chunk (\"tRNS: invalid\"), and with it the image's "
+                "transparency"},
         Bad_Png{"index8_of_an_rgb_image", "png_index8",
                 [](const std::string& path) { ASSERT_TRUE(tarnwick_test::write_png_file(path, one_rgb_pixel)); },
                 "is of colour type RGB; \"png_index8\" takes a palette image"}),
@@ -271,6 +284,17 @@ TEST_F(Png_Input, a_bad_png_stops_the_program_before_the_module_loads) {
     EXPECT_EQ(
         result.standard_error.rfind("vexa-draw: " + scene + ": draws[0].png: the PNG file " + path("image.png"), 0), 0u)
         << result.standard_error;
+}
+
+// The check that refuses a dropped tRNS leaves a good one alone: grey level
+// 77 (as 16 bits) is transparent.
+TEST_F(Png_Input, a_grey_transparency_of_the_right_length_is_kept) {
+    write_bytes(path("image.png"), png_of_one_row(0, 2, {0, 77}, {}, {0, 77}));
+    Image_Sink sink;
+    const auto error = read_one("png", sink);
+    ASSERT_FALSE(error) << error->problem;
+    ASSERT_EQ(sink.images.size(), 1u);
+    EXPECT_EQ(pixel_bytes(sink.images[0]), (Bytes{0, 0, 0, 255, 77, 77, 77, 0}));
 }
 
 TEST_F(Png_Input, an_interlaced_file_decodes_as_its_plain_twin) {
