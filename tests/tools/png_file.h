@@ -20,6 +20,7 @@ struct Png_File {
     int palette_entries = 0;  // PLTE entries, 0 without PLTE
     std::vector<std::array<std::uint8_t, 3>> palette;
     bool has_transparency_chunk = false;  // tRNS
+    bool interlaced = false;  // Adam7, when written
     std::vector<std::vector<std::uint8_t>> rows;  // top row first, as stored
 
     // Pixel (column c, PNG row r) as its bytes: 4 for RGBA, 1 for a palette index.
@@ -84,14 +85,17 @@ inline bool write(std::FILE* file, const Png_File& png_file, const std::vector<s
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, png_file.width, png_file.height, png_file.bit_depth, png_file.color_type,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 png_file.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> colors;
     for (const auto& entry : png_file.palette) colors.push_back({entry[0], entry[1], entry[2]});
     if (!colors.empty()) png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
     if (!transparency.empty())
         png_set_tRNS(png, info, transparency.data(), static_cast<int>(transparency.size()), nullptr);
     png_write_info(png, info);
-    for (const auto& row : png_file.rows) png_write_row(png, row.data());
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (const auto& row : png_file.rows) png_write_row(png, row.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/vexa_draw_fixture.h"
+#include "vexa_draw/png_images.h"
 #include "vexa_draw/scene_reader.h"
 
 namespace {
@@ -38,9 +39,17 @@ Png_File png_of(std::uint32_t width, std::uint32_t height, int color_type, int b
     return png;
 }
 
-Bytes rgb32_bytes(const Image_Draw& image) {
+// The pixels handed over, as bytes: four a pixel for rgb32, one for index8.
+Bytes pixel_bytes(const Image_Draw& image) {
+    const std::size_t count = static_cast<std::size_t>(image.width * image.height);
+    if (image.kind == vexa_draw::Image_Kind::index8) {
+        const std::uint8_t* first = image.index8_pixels();
+        return first ? Bytes(first, first + count) : Bytes{};
+    }
     Bytes bytes;
-    for (const VT_RGB32& pixel : image.rgb32) bytes.insert(bytes.end(), {pixel.r, pixel.g, pixel.b, pixel.a});
+    const VT_RGB32* first = image.rgb32_pixels();
+    for (std::size_t i = 0; first && i < count; ++i)
+        bytes.insert(bytes.end(), {first[i].r, first[i].g, first[i].b, first[i].a});
     return bytes;
 }
 
@@ -81,7 +90,7 @@ TEST_P(Png_Decoding, gives_rgba_pixels_by_the_colour_type_rule) {
     EXPECT_EQ(image.start.x, 0);
     EXPECT_EQ(image.start.y, 5);
     EXPECT_EQ(image.clip, "c");
-    EXPECT_EQ(rgb32_bytes(image), GetParam().rgb32);
+    EXPECT_EQ(pixel_bytes(image), GetParam().rgb32);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,21 +135,72 @@ TEST_F(Png_Input, png_index8_keeps_the_indices_of_a_palette_image) {
     EXPECT_EQ(sink.images[0].kind, vexa_draw::Image_Kind::index8);
     EXPECT_EQ(sink.images[0].width, 4);
     EXPECT_EQ(sink.images[0].height, 2);
-    EXPECT_EQ(sink.images[0].index8, (Bytes{3, 0, 2, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(pixel_bytes(sink.images[0]), (Bytes{3, 0, 2, 1, 1, 1, 1, 1}));
 }
 
-// A PNG signature and IHDR chunk claiming `width` x `height` RGBA pixels, then
-// an empty IDAT: no pixel data at all.
+// PNG files byte by byte, for what libpng will not write: a file that
+// claims what it does not hold, or breaks the rules of palettes.
+std::string big_endian(std::uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+// One chunk; `length`, when given, is what it claims in place of its size.
+std::string png_chunk(const std::string& kind, const std::string& data, std::optional<std::uint32_t> length = {}) {
+    const std::string body = kind + data;
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    return big_endian(length ? *length : static_cast<std::uint32_t>(data.size())) + body + big_endian(crc);
+}
+
+std::string png_signature_and_header(std::uint32_t width, std::uint32_t height, char bit_depth, char color_type) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           png_chunk("IHDR", big_endian(width) + big_endian(height) + std::string{bit_depth, color_type, 0, 0, 0});
+}
+
+// A PNG claiming `width` x `height` RGBA pixels, with an empty IDAT: no
+// pixel data at all.
 std::string png_header_only(std::uint32_t width, std::uint32_t height) {
-    auto big_endian = [](std::uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
-    auto chunk = [&](const std::string& kind, const std::string& data) {
-        const std::string body = kind + data;
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
-        return big_endian(static_cast<std::uint32_t>(data.size())) + body + big_endian(crc);
+    return png_signature_and_header(width, height, 8, 6) + png_chunk("IDAT", "") + png_chunk("IEND", "");
+}
+
+// An 8-bit PNG of colour type `color_type` holding one row of `samples`,
+// with a PLTE of `colours` (three bytes each) and a tRNS of `alpha` where
+// they are not empty.
+std::string png_of_one_row(char color_type, std::uint32_t width, const Bytes& samples, const Bytes& colours,
+                           const Bytes& alpha) {
+    std::string row(1, '\0');  // filter type 0
+    row.append(samples.begin(), samples.end());
+    std::vector<Bytef> deflated(compressBound(static_cast<uLong>(row.size())));
+    uLongf deflated_size = static_cast<uLongf>(deflated.size());
+    compress(deflated.data(), &deflated_size, reinterpret_cast<const Bytef*>(row.data()),
+             static_cast<uLong>(row.size()));
+    std::string text = png_signature_and_header(width, 1, 8, color_type);
+    if (!colours.empty()) text += png_chunk("PLTE", std::string(colours.begin(), colours.end()));
+    if (!alpha.empty()) text += png_chunk("tRNS", std::string(alpha.begin(), alpha.end()));
+    return text + png_chunk("IDAT", std::string(reinterpret_cast<const char*>(deflated.data()), deflated_size)) +
+           png_chunk("IEND", "");
+}
+
+std::string png_of_indices(const Bytes& indices, const Bytes& colours, const Bytes& alpha = {}) {
+    return png_of_one_row(3, static_cast<std::uint32_t>(indices.size()), indices, colours, alpha);
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Four colours; index 9 has none, and five alpha values are one too many.
+const Bytes four_colours{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+const std::string index_past_the_palette = png_of_indices({0, 9, 2}, four_colours);
+const std::string transparency_past_the_palette = png_of_indices({0, 1, 2}, four_colours, {1, 2, 3, 4, 5});
+
+// A whole 64 x 64 RGB file, then changed by `change`.
+std::function<void(const std::string&)> whole_png_then(std::function<void(std::string&)> change) {
+    return [change](const std::string& path) {
+        ASSERT_TRUE(tarnwick_test::write_png_file(
+            path, png_of(64, 64, PNG_COLOR_TYPE_RGB, 8, std::vector<Bytes>(64, Bytes(192, 7)))));
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        in.close();
+        change(bytes);
+        write_bytes(path, bytes);
     };
-    const std::string header = big_endian(width) + big_endian(height) + std::string{8, 6, 0, 0, 0};
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", "") + chunk("IEND", "");
 }
 
 struct Bad_Png {
@@ -175,16 +235,42 @@ INSTANTIATE_TEST_SUITE_P(
                 "not a regular file"},
         Bad_Png{"not_a_png", "png", [](const std::string& path) { std::ofstream(path) << "GIF89a"; },
                 "is not a good PNG"},
-        Bad_Png{"cut_short", "png",
-                [](const std::string& path) {
-                    ASSERT_TRUE(tarnwick_test::write_png_file(
-                        path, png_of(64, 64, PNG_COLOR_TYPE_RGB, 8, std::vector<Bytes>(64, Bytes(192, 7)))));
-                    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 30);
-                },
+        Bad_Png{"cut_short", "png", whole_png_then([](std::string& bytes) { bytes.resize(bytes.size() - 30); }),
+                "is not a good PNG"},
+        // The last 12 bytes are the IEND chunk, and its last 4 its CRC.
+        Bad_Png{"without_iend", "png", whole_png_then([](std::string& bytes) { bytes.resize(bytes.size() - 12); }),
+                "is not a good PNG"},
+        Bad_Png{"with_a_bad_iend_crc", "png", whole_png_then([](std::string& bytes) { bytes.back() ^= 1; }),
                 "is not a good PNG"},
         Bad_Png{"over_the_pixel_limit", "png",
-                [](const std::string& path) { std::ofstream(path, std::ios::binary) << png_header_only(20000, 20000); },
+                [](const std::string& path) { write_bytes(path, png_header_only(20000, 20000)); },
                 "20000 x 20000 pixels, over the limit"},
+        Bad_Png{"one_row_past_the_pixel_limit", "png",
+                [](const std::string& path) { write_bytes(path, png_header_only(16384, 16385)); },
+                "16384 x 16385 pixels, over the limit of 268435456 pixels"},
+        // Exactly at the limit the size is allowed; the bytes then fall short.
+        Bad_Png{"at_the_pixel_limit_in_57_bytes", "png",
+                [](const std::string& path) { write_bytes(path, png_header_only(16384, 16384)); },
+                "is not a good PNG: it declares 16384 x 16384 pixels, more than its 57 bytes can hold"},
+        Bad_Png{"a_chunk_claiming_2_gb_in_44_bytes", "png",
+                [](const std::string& path) {
+                    write_bytes(path, png_signature_and_header(16, 16, 8, 6) + png_chunk("tEXt", "", 0x7FFFFFFF));
+                },
+                "is not a good PNG: the file ends before its last chunk"},
+        Bad_Png{"a_palette_index_without_a_colour", "png",
+                [](const std::string& path) { write_bytes(path, index_past_the_palette); },
+                "is not a good PNG: its pixels use palette index 9, past the 4 entries of its PLTE"},
+        Bad_Png{"more_alpha_values_than_colours", "png",
+                [](const std::string& path) { write_bytes(path, transparency_past_the_palette); },
+                "is not a good PNG: libpng drops its tRNS chunk (\"tRNS: invalid\"), and with it the image's "
+                "transparency; a palette image's tRNS holds at most one alpha value per PLTE entry, here 4"},
+        // A grey image's tRNS is one 16-bit grey level: three bytes are dropped.
+        Bad_Png{"grey_transparency_of_the_wrong_length", "png",
+                [](const std::string& path) {
+                    write_bytes(path, png_of_one_row(0, 2, {7, 9}, {}, {0, 7, 0}));
+                },
+                "is not a good PNG: libpng drops its tRNS chunk (\"tRNS: invalid\"), and with it the image's "
+                "transparency"},
         Bad_Png{"index8_of_an_rgb_image", "png_index8",
                 [](const std::string& path) { ASSERT_TRUE(tarnwick_test::write_png_file(path, one_rgb_pixel)); },
                 "is of colour type RGB; \"png_index8\" takes a palette image"}),
@@ -195,8 +281,171 @@ TEST_F(Png_Input, a_bad_png_stops_the_program_before_the_module_loads) {
     const std::string scene = write_scene(R"({"window": [1, 1], "draws": [{"png": "image.png", "at": [0, 0]}]})");
     const Program_Result result = vexa_draw({scene, "-o", path("out.png"), "--module", path("missing.vxm")});
     EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(result.standard_error.rfind(scene + ": draws[0].png: the PNG file " + path("image.png"), 0), 0u)
+    EXPECT_EQ(
+        result.standard_error.rfind("vexa-draw: " + scene + ": draws[0].png: the PNG file " + path("image.png"), 0), 0u)
         << result.standard_error;
+}
+
+// The check that refuses a dropped tRNS leaves a good one alone: grey level
+// 77 (as 16 bits) is transparent.
+TEST_F(Png_Input, a_grey_transparency_of_the_right_length_is_kept) {
+    write_bytes(path("image.png"), png_of_one_row(0, 2, {0, 77}, {}, {0, 77}));
+    Image_Sink sink;
+    const auto error = read_one("png", sink);
+    ASSERT_FALSE(error) << error->problem;
+    ASSERT_EQ(sink.images.size(), 1u);
+    EXPECT_EQ(pixel_bytes(sink.images[0]), (Bytes{0, 0, 0, 255, 77, 77, 77, 0}));
+}
+
+TEST_F(Png_Input, an_interlaced_file_decodes_as_its_plain_twin) {
+    // 13 x 11: every pass of Adam7 holds pixels, some of them partial rows.
+    for (const int color_type : {PNG_COLOR_TYPE_RGB_ALPHA, PNG_COLOR_TYPE_PALETTE}) {
+        SCOPED_TRACE(color_type);
+        const bool paletted = color_type == PNG_COLOR_TYPE_PALETTE;
+        std::vector<Bytes> rows(11);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t c = 0; c < 13u * (paletted ? 1 : 4); ++c)
+                rows[r].push_back(static_cast<std::uint8_t>((r * 31 + c * 7) % (paletted ? 5 : 256)));
+        Png_File plain = png_of(13, 11, color_type, 8, rows);
+        if (paletted) plain.palette = {{{1, 2, 3}}, {{4, 5, 6}}, {{7, 8, 9}}, {{10, 11, 12}}, {{13, 14, 15}}};
+        Png_File interlaced = plain;
+        interlaced.interlaced = true;
+        Bytes decoded[2];
+        for (const bool adam7 : {false, true}) {
+            ASSERT_TRUE(tarnwick_test::write_png_file(path("image.png"), adam7 ? interlaced : plain));
+            Image_Sink sink;
+            const auto error = read_one("png", sink);
+            ASSERT_FALSE(error) << error->problem;
+            ASSERT_EQ(sink.images.size(), 1u);
+            decoded[adam7] = pixel_bytes(sink.images[0]);
+        }
+        EXPECT_EQ(decoded[0].size(), 13u * 11u * 4u);
+        EXPECT_EQ(decoded[0], decoded[1]);
+    }
+}
+
+TEST_F(Png_Input, a_file_is_decoded_once_however_it_is_named_and_read) {
+    ASSERT_TRUE(tarnwick_test::write_png_file(path("image.png"), one_rgb_pixel));
+    ASSERT_TRUE(tarnwick_test::write_png_file(path("copy.png"), one_rgb_pixel));
+    ASSERT_EQ(::symlink("image.png", path("link.png").c_str()), 0);
+    ASSERT_EQ(::link(path("image.png").c_str(), path("hard.png").c_str()), 0);
+    vexa_draw::Png_Images images;
+    std::string problem;
+    const auto find = [&](const std::string& name, vexa_draw::Image_Kind kind = vexa_draw::Image_Kind::rgb32) {
+        const auto pixels = images.find(path(name), kind, "draws[0].png", problem);
+        EXPECT_TRUE(pixels) << problem;
+        return pixels.get();
+    };
+    const vexa_draw::Png_Pixels* first = find("image.png");
+    for (const char* name : {"./image.png", "link.png", "hard.png"}) EXPECT_EQ(find(name), first) << name;
+    EXPECT_NE(find("copy.png"), first);
+    EXPECT_TRUE(images.warnings().empty());
+
+    // Every draw of a scene, on every read through the same store, shares
+    // the one decoding.
+    ASSERT_TRUE(tarnwick_test::write_png_file(
+        path("palette.png"), png_of(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {{0, 1}}, {{{5, 6, 7}}, {{8, 9, 10}}})));
+    const std::string scene = R"({"window": [4, 4], "draws": [{"at": [0, 3], "png_index8": "palette.png"},
+        {"at": [1, 3], "png_index8": "./palette.png"}, {"at": [0, 2], "png": "palette.png"}]})";
+    std::vector<const vexa_draw::Png_Pixels*> shared;
+    for (int read = 0; read < 2; ++read) {
+        Image_Sink sink;
+        Scene decoded;
+        const auto error = vexa_draw::read_scene(scene, decoded, &sink, nullptr, path(""), &images);
+        ASSERT_FALSE(error) << error->problem;
+        ASSERT_EQ(sink.images.size(), 3u);
+        for (const Image_Draw& image : sink.images) shared.push_back(image.png.get());
+    }
+    const vexa_draw::Png_Pixels* indices = find("palette.png", vexa_draw::Image_Kind::index8);
+    const vexa_draw::Png_Pixels* colours = find("palette.png");
+    EXPECT_NE(indices, colours);
+    EXPECT_EQ(shared,
+              (std::vector<const vexa_draw::Png_Pixels*>{indices, indices, colours, indices, indices, colours}));
+}
+
+TEST_F(Png_Input, the_png_files_of_a_scene_share_one_pixel_limit) {
+    ASSERT_TRUE(
+        tarnwick_test::write_png_file(path("six.png"), png_of(3, 2, PNG_COLOR_TYPE_GRAY, 8, {{1, 2, 3}, {4, 5, 6}})));
+    ASSERT_TRUE(
+        tarnwick_test::write_png_file(path("four.png"), png_of(2, 2, PNG_COLOR_TYPE_GRAY, 8, {{1, 2}, {3, 4}})));
+    ASSERT_TRUE(tarnwick_test::write_png_file(path("one.png"), png_of(1, 1, PNG_COLOR_TYPE_GRAY, 8, {{1}})));
+    std::string problem;
+    const auto rgb32 = vexa_draw::Image_Kind::rgb32;
+    vexa_draw::Png_Images images(10);
+    EXPECT_TRUE(images.find(path("six.png"), rgb32, "", problem)) << problem;
+    EXPECT_TRUE(images.find(path("four.png"), rgb32, "", problem)) << problem;
+    // Named again, a file brings no pixels of its own.
+    EXPECT_TRUE(images.find(path("six.png"), rgb32, "", problem)) << problem;
+    EXPECT_FALSE(images.find(path("one.png"), rgb32, "", problem));
+    EXPECT_EQ(problem, "the PNG file " + path("one.png") +
+                           " is 1 x 1 pixels, which brings the PNG files of the scene to 11 pixels, over the limit of "
+                           "10 pixels for all of them");
+    vexa_draw::Png_Images small(5);
+    EXPECT_FALSE(small.find(path("six.png"), rgb32, "", problem));
+    EXPECT_EQ(problem, "the PNG file " + path("six.png") + " is 3 x 2 pixels, over the limit of 5 pixels");
+}
+
+TEST_F(Png_Input, what_is_wrong_but_read_past_is_said_once_a_file) {
+    write_bytes(path("alpha.png"), transparency_past_the_palette);
+    write_bytes(path("index.png"), index_past_the_palette);
+    const std::string scene = write_scene(R"({"window": [3, 3], "color_system": "indexed",
+        "draws": [{"at": [0, 2], "png_index8": "alpha.png"}, {"at": [0, 1], "png_index8": "./alpha.png"},
+                  {"at": [0, 0], "png_index8": "index.png"}, {"at": [0, 0], "png_index8": "index.png"}]})");
+    const Program_Result result = vexa_draw({scene, "-o", path("out.png")});
+    EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+    EXPECT_EQ(result.standard_error,
+              "vexa-draw: warning: " + scene + ": draws[0].png_index8: the PNG file " + path("alpha.png") +
+                  ": libpng: tRNS: invalid\n" + "vexa-draw: warning: " + scene +
+                  ": draws[2].png_index8: the PNG file " + path("index.png") +
+                  ": its pixels use palette index 9, past the 4 entries of its PLTE; \"png_index8\" draws the "
+                  "indices as they are\n");
+    // The indices are drawn as they are, 9 included.
+    const Png_File png = output_png();
+    ASSERT_EQ(png.rows.size(), 3u);
+    EXPECT_EQ(png.rows[2], (Bytes{0, 9, 2}));
+}
+
+// What a file makes the program hold is bounded by what the file holds,
+// whatever its header and chunks claim.
+TEST_F(Png_Input, a_small_file_cannot_make_the_program_hold_much) {
+    std::string rows_of_zeros(64 * (1 + 4 * 16384), '\0');
+    std::vector<Bytef> deflated(compressBound(static_cast<uLong>(rows_of_zeros.size())));
+    uLongf deflated_size = static_cast<uLongf>(deflated.size());
+    compress(deflated.data(), &deflated_size, reinterpret_cast<const Bytef*>(rows_of_zeros.data()),
+             static_cast<uLong>(rows_of_zeros.size()));
+    const std::string cut_at_1_kb =
+        (png_signature_and_header(16384, 16384, 8, 6) +
+         png_chunk("IDAT", std::string(reinterpret_cast<const char*>(deflated.data()), deflated_size)))
+            .substr(0, 1024);
+    const std::pair<const char*, std::string> files[] = {
+        {"a 2 GB chunk claimed in 44 bytes",
+         png_signature_and_header(16, 16, 8, 6) + png_chunk("tEXt", "", 0x7FFFFFFF)},
+        {"16384 x 16384 pixels declared in 57 bytes", png_header_only(16384, 16384)},
+        {"16384 x 16384 pixels declared in 1 KB", cut_at_1_kb},
+    };
+    const std::string scene = write_scene(R"({"window": [4, 4], "draws": [{"at": [0, 3], "png": "image.png"}]})");
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        write_bytes(path("image.png"), bytes);
+        const tarnwick_test::Ended_Program ended = wait_for(start_vexa_draw({scene, "-o", path("out.png")}));
+        ASSERT_TRUE(WIFEXITED(ended.status));
+        EXPECT_EQ(WEXITSTATUS(ended.status), 2);
+        // A quarter of the smallest claim, and far above what the program
+        // needs to refuse it under any build.
+        EXPECT_LT(ended.peak_kilobytes, 256 * 1024);
+    }
+}
+
+TEST_F(Png_Input, a_scene_read_from_a_descriptor_finds_its_files_from_the_current_folder) {
+    ASSERT_TRUE(tarnwick_test::write_png_file(path("image.png"), one_rgb_pixel));
+    write_scene(R"({"window": [1, 1], "draws": [{"at": [0, 0], "png": "image.png"}]})");
+    for (const char* command :
+         {R"(cat scene.json | "$0" /dev/stdin -o out.png)", R"(cat scene.json | "$0" /dev/fd/0 -o out.png)",
+          R"(cat scene.json | "$0" /proc/self/fd/0 -o out.png)", R"("$0" /dev/stdin -o out.png < scene.json)"}) {
+        const Program_Result result = shell(command);
+        ASSERT_EQ(result.exit_code, 0) << command << "\n" << result.standard_error;
+        EXPECT_EQ(output_png().pixel(0, 0), (Bytes{1, 2, 3, 255})) << command;
+    }
 }
 
 const std::string example_folder = TARNWICK_SOURCE_DIR "/tools/vexa_draw/scenes/";

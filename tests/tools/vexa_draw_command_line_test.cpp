@@ -61,7 +61,27 @@ TEST_F(Vexa_Draw_Command_Line, version_with_a_module_that_cannot_load_exits_1) {
     const Program_Result result = vexa_draw({"--version", "--module", path("missing.vxm")});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.standard_output, "vexa-draw " TARNWICK_TEST_VERSION "\n");
-    EXPECT_EQ(result.standard_error.rfind(path("missing.vxm") + ": ", 0), 0u) << result.standard_error;
+    EXPECT_EQ(result.standard_error.rfind("vexa-draw: " + path("missing.vxm") + ": ", 0), 0u) << result.standard_error;
+}
+
+TEST_F(Vexa_Draw_Command_Line, version_with_what_only_drawing_uses_is_a_usage_error) {
+    write_scene(R"({"window": [1, 1]})");
+    const std::vector<std::vector<std::string>> usages{{"--version", "scene.json"},
+                                                       {"scene.json", "--version"},
+                                                       {"--version", "-o", "out.png"},
+                                                       {"--version", "--trace", "calls.jsonl"},
+                                                       {"--version", "--scale", "2"}};
+    for (const auto& arguments : usages) {
+        const Program_Result result = vexa_draw(arguments);
+        EXPECT_EQ(result.exit_code, 64) << arguments[1];
+        EXPECT_EQ(result.standard_output, "") << arguments[1];
+        const std::string& message = result.standard_error;
+        EXPECT_EQ(message.rfind("vexa-draw: ", 0), 0u) << message;
+        EXPECT_NE(message.find(" excludes "), std::string::npos) << message;
+        EXPECT_NE(message.find("--version"), std::string::npos) << message;
+        EXPECT_NE(result.standard_error.find("; see vexa-draw --help\n"), std::string::npos) << result.standard_error;
+    }
+    EXPECT_EQ(files(), std::vector<std::string>{"scene.json"});
 }
 
 TEST_F(Vexa_Draw_Command_Line, usage_errors_exit_64_with_one_line_pointing_at_help) {

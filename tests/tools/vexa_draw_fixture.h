@@ -1,6 +1,11 @@
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +17,15 @@
 #include "support/run_program.h"
 #include "tools/png_file.h"
 
+extern "C" char** environ;
+
 namespace tarnwick_test {
+
+// How a program started with Vexa_Draw_Test::start_vexa_draw ended.
+struct Ended_Program {
+    int status = 0;  // as waitpid gives it
+    std::int64_t peak_kilobytes = 0;  // its largest resident set
+};
 
 // Runs the built vexa-draw in a folder of its own, removed afterwards.
 class Vexa_Draw_Test : public ::testing::Test {
@@ -59,6 +72,47 @@ protected:
         Program_Result result = vexa_draw({write_scene(scene), "-o", path("out.png"), "--trace", path("calls.jsonl")});
         EXPECT_EQ(result.exit_code, 0) << result.standard_error;
         return result;
+    }
+
+    // Starts vexa-draw in the folder without waiting for it (through the
+    // emulator in a cross build, which runs it in the same process), its
+    // standard output and error on /dev/null; -1 when it cannot start.
+    pid_t start_vexa_draw(const std::vector<std::string>& arguments) const {
+        const char* runner = target_runner();
+        std::vector<char*> argv;
+        if (runner) argv.push_back(const_cast<char*>(runner));
+        argv.push_back(const_cast<char*>(VEXA_DRAW_PATH));
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return spawned == 0 ? child : -1;
+    }
+
+    static Ended_Program wait_for(pid_t child) {
+        Ended_Program ended;
+        struct rusage usage {};
+        if (wait4(child, &ended.status, 0, &usage) == child) ended.peak_kilobytes = usage.ru_maxrss;
+        return ended;
+    }
+
+    // How many files `child` holds open in the folder `under` (its
+    // outputs, written or to be renamed there), the scene aside.
+    static int files_open_in(pid_t child, const std::string& under) {
+        std::error_code error;
+        int open = 0;
+        const std::string descriptors = "/proc/" + std::to_string(child) + "/fd";
+        for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+            if (!error && target.rfind(under, 0) == 0 && target.find("scene.json") == std::string::npos) ++open;
+        }
+        return open;
     }
 
     Png_File output_png() const {

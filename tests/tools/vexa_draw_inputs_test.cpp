@@ -44,7 +44,7 @@ TEST_F(Vexa_Draw_Inputs, a_bad_scene_on_standard_input_is_named_so) {
     write_scene(R"({"window": [0, 1]})");
     const Program_Result result = shell(R"(cat scene.json | "$0" - -o out.png)");
     EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(result.standard_error.rfind("standard input: window[0]: ", 0), 0u) << result.standard_error;
+    EXPECT_EQ(result.standard_error.rfind("vexa-draw: standard input: window[0]: ", 0), 0u) << result.standard_error;
 }
 
 TEST_F(Vexa_Draw_Inputs, a_folder_or_an_unreadable_file_is_one_line_and_exit_2) {
@@ -53,7 +53,7 @@ TEST_F(Vexa_Draw_Inputs, a_folder_or_an_unreadable_file_is_one_line_and_exit_2) 
         const Program_Result result = vexa_draw({scene, "-o", path("out.png")});
         EXPECT_EQ(result.exit_code, 2) << scene;
         const std::string& message = result.standard_error;
-        EXPECT_EQ(message.rfind(scene + ": the scene cannot be read: ", 0), 0u) << message;
+        EXPECT_EQ(message.rfind("vexa-draw: " + scene + ": the scene cannot be read: ", 0), 0u) << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     }
     EXPECT_EQ(files(), std::vector<std::string>{"folder"});
@@ -78,7 +78,8 @@ TEST_P(Vexa_Draw_Trailing_Text, after_the_document_only_white_space_is_accepted)
         return;
     }
     EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(result.standard_error.rfind(scene + ": " + GetParam().place, 0), 0u) << result.standard_error;
+    EXPECT_EQ(result.standard_error.rfind("vexa-draw: " + scene + ": " + GetParam().place, 0), 0u)
+        << result.standard_error;
     EXPECT_EQ(files(), std::vector<std::string>{"scene.json"});
 }
 

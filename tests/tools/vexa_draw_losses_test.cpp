@@ -28,10 +28,10 @@ TEST_F(Vexa_Draw_Losses, a_rejected_magic_colour_is_said_with_its_consequence) {
     const Program_Result result = vexa_draw({scene, "-o", path("out.png"), "--trace", path("calls.jsonl")});
     EXPECT_EQ(result.exit_code, 0) << result.standard_error;
     EXPECT_EQ(result.standard_error,
-              scene +
+              "vexa-draw: " + scene +
                   ": options[\"Magic Color\"]: the renderer rejects \"Magic Color\" 300 (outside 0..255 in the indexed "
                   "colour system): its establish left the image actions as they were, so images reach the output "
-                  "device as they are, with no transparent index and no clip mask\n" +
+                  "device as they are, with no transparent index and no clip mask\nvexa-draw: " +
                   scene +
                   ": draws[2].establish[\"Magic Color\"]: the renderer rejects \"Magic Color\" -1 (outside 0..255 in "
                   "the indexed colour system): its establish at draws[2] left the image actions as they were, so "
@@ -87,9 +87,10 @@ TEST_F(Vexa_Draw_Losses, every_refused_allocation_is_the_whole_picture_or_exit_3
         EXPECT_EQ(result.exit_code, 3) << setting << ": " << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << setting << ": " << message;
         EXPECT_EQ(files(), std::vector<std::string>{"scene.json"}) << setting;
-        if (message.rfind(scene + ": draws[", 0) == 0)
+        const std::string source = "vexa-draw: " + scene + ": ";
+        if (message.rfind(source + "draws[", 0) == 0)
             losses_while_drawing.push_back(
-                message.substr(scene.size() + 2, message.find(':', scene.size() + 2) - scene.size() - 2));
+                message.substr(source.size(), message.find(':', source.size()) - source.size()));
         return false;
     };
     // Up to the first allocation from which refusing every one costs the

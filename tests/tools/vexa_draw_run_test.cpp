@@ -74,7 +74,7 @@ TEST_F(Vexa_Draw_Run, names_the_module_that_cannot_be_loaded_and_exits_1) {
     for (const std::string& module : {missing, not_a_module, std::string(VEXA10_LIBRARY_PATH)}) {
         const Program_Result result = vexa_draw({scene, "-o", path("out.png"), "--module", module});
         EXPECT_EQ(result.exit_code, 1) << module;
-        EXPECT_EQ(result.standard_error.rfind(module + ": ", 0), 0u) << result.standard_error;
+        EXPECT_EQ(result.standard_error.rfind("vexa-draw: " + module + ": ", 0), 0u) << result.standard_error;
         EXPECT_EQ(std::count(result.standard_error.begin(), result.standard_error.end(), '\n'), 1)
             << result.standard_error;
     }
@@ -84,11 +84,21 @@ TEST_F(Vexa_Draw_Run, names_the_module_that_cannot_be_loaded_and_exits_1) {
     EXPECT_EQ(files(), (std::vector<std::string>{"scene.json", "text.vxm"}));
 }
 
+// A module named without a slash is the file of that name here, as for
+// every other file the program is given, not one the loader searches for.
+TEST_F(Vexa_Draw_Run, a_module_named_without_a_folder_is_the_file_in_the_current_folder) {
+    std::filesystem::copy_file(TARNWICK_MODULE_PATH, path("tarnwick10.vxm"));
+    const std::string scene = write_scene(R"({"window": [2, 2]})");
+    const Program_Result result = vexa_draw({scene, "-o", path("out.png"), "--module", "tarnwick10.vxm"});
+    EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+    EXPECT_EQ(output_png().width, 2u);
+}
+
 TEST_F(Vexa_Draw_Run, reads_the_scene_before_the_module) {
     const std::string scene = write_scene(R"({"window": [1]})");
     const Program_Result result = vexa_draw({scene, "--module", path("missing.vxm")});
     EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(result.standard_error.rfind(scene + ": window: ", 0), 0u) << result.standard_error;
+    EXPECT_EQ(result.standard_error.rfind("vexa-draw: " + scene + ": window: ", 0), 0u) << result.standard_error;
 }
 
 TEST_F(Vexa_Draw_Run, loads_the_module_given) {
@@ -101,7 +111,7 @@ TEST_F(Vexa_Draw_Run, loads_the_module_given) {
 TEST_F(Vexa_Draw_Run, a_scene_file_that_cannot_be_read_exits_2) {
     const Program_Result result = vexa_draw({path("none.json"), "-o", path("out.png")});
     EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(result.standard_error.rfind(path("none.json") + ": ", 0), 0u) << result.standard_error;
+    EXPECT_EQ(result.standard_error.rfind("vexa-draw: " + path("none.json") + ": ", 0), 0u) << result.standard_error;
     EXPECT_TRUE(files().empty());
 }
 
@@ -140,7 +150,7 @@ TEST_P(Vexa_Draw_Bad_Scene, exits_2_with_one_line_naming_file_and_place_and_writ
     const Program_Result result = vexa_draw({scene, "-o", path("out.png"), "--trace", path("calls.jsonl")});
     EXPECT_EQ(result.exit_code, 2);
     const std::string& message = result.standard_error;
-    EXPECT_EQ(message.rfind(scene + ": " + GetParam().place + ": ", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("vexa-draw: " + scene + ": " + GetParam().place + ": ", 0), 0u) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_EQ(message.back(), '\n');
     EXPECT_EQ(files(), std::vector<std::string>{"scene.json"});

@@ -1,5 +1,6 @@
 // vexa-draw --scale: every pixel of the window as a square in the PNG, with
-// no colour that the window does not hold.
+// no colour that the window does not hold, and no PNG wider or higher than
+// the largest window.
 #include <gtest/gtest.h>
 
 #include "tools/vexa_draw_fixture.h"
@@ -57,6 +58,39 @@ TEST_F(Vexa_Draw_Scale, a_scale_outside_1_to_16_is_refused_and_writes_nothing) {
         EXPECT_NE(result.standard_error.find("--scale"), std::string::npos) << result.standard_error;
         EXPECT_EQ(files(), (std::vector<std::string>{"scene.json"}));
     }
+}
+
+// The work a scale asks for is bounded before any is done: the PNG may be
+// as wide and as high as the largest window, no more.
+TEST_F(Vexa_Draw_Scale, a_png_over_16384_pixels_a_side_is_refused_before_the_module_loads) {
+    const struct {
+        int width;
+        int height;
+        const char* refused;  // the message's dimensions, or empty when drawn
+    } cases[] = {{1024, 2, ""},
+                 {2, 1024, ""},
+                 {1025, 1, "1025 x 1 window a PNG of 16400 x 16"},
+                 {1, 1025, "1 x 1025 window a PNG of 16 x 16400"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::string scene =
+            write_scene(R"({"window": [)" + std::to_string(c.width) + ", " + std::to_string(c.height) + "]}");
+        const Program_Result result =
+            vexa_draw({scene, "-o", path("out.png"), "--scale", "16", "--module", path("missing.vxm")});
+        if (!*c.refused) {
+            // Past the bound, on to the module, which is missing.
+            EXPECT_EQ(result.exit_code, 1) << result.standard_error;
+            continue;
+        }
+        EXPECT_EQ(result.exit_code, 64);
+        EXPECT_EQ(result.standard_error, std::string("vexa-draw: --scale 16 would make the ") + c.refused +
+                                             " pixels, over the limit of 16384 a side; see vexa-draw --help\n");
+        EXPECT_EQ(files(), (std::vector<std::string>{"scene.json"}));
+    }
+    const std::string scene = write_scene(R"({"window": [1024, 1]})");
+    const Program_Result drawn = vexa_draw({scene, "-o", path("out.png"), "--scale", "16"});
+    ASSERT_EQ(drawn.exit_code, 0) << drawn.standard_error;
+    EXPECT_EQ(output_png().width, 16384u);
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ bool Host_Chain::establish_renderer(const std::string& place) {
     const VT_Option* magic = renderer_->current_options.find(u"Magic Color");
     const std::int32_t magic_color = magic ? magic->value().as_int() : 245;
     if (color_system_ == Color_System::indexed && kept && (magic_color < 0 || magic_color > 255)) {
-        messages_ << source_ << ": " << (magic_color_place_.empty() ? "options" : magic_color_place_)
+        messages_ << "vexa-draw: " << source_ << ": " << (magic_color_place_.empty() ? "options" : magic_color_place_)
                   << ": the renderer rejects \"Magic Color\" " << magic_color
                   << " (outside 0..255 in the indexed colour system): its establish"
                   << (place.empty() ? "" : " at " + place) << " left the image actions as they were, so "
@@ -219,13 +219,13 @@ void Host_Chain::call_image_action(const Image_Draw& image) {
     // A slot without a function has nothing to call.
     if (image.kind == Image_Kind::index8) {
         const Action_Slot& slot = renderer_->actions[VT_Action::Draw_DCI_Index8_Image];
-        const std::uint8_t* pixels = image.index8.empty() ? &no_index8_pixel : image.index8.data();
+        const std::uint8_t* pixels = image.index8_pixels() ? image.index8_pixels() : &no_index8_pixel;
         if (slot.function)
             vt_slot_function<VT_Action::Draw_DCI_Index8_Image>(slot)(slot.renderer, &rendition, &start, &end, row_step,
                                                                      pixels);
     } else {
         const Action_Slot& slot = renderer_->actions[VT_Action::Draw_DCI_RGB32_Image];
-        const VT_RGB32* pixels = image.rgb32.empty() ? &no_rgb32_pixel : image.rgb32.data();
+        const VT_RGB32* pixels = image.rgb32_pixels() ? image.rgb32_pixels() : &no_rgb32_pixel;
         if (slot.function)
             vt_slot_function<VT_Action::Draw_DCI_RGB32_Image>(slot)(slot.renderer, &rendition, &start, &end, row_step,
                                                                     pixels, 0, &host_packing);

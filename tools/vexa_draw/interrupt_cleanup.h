@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 namespace vexa_draw {
 
 // Temporary files to remove when the program is interrupted (SIGINT,
@@ -8,8 +10,23 @@ namespace vexa_draw {
 // Kill -9 cannot be caught: an output written unnamed (see Output_File)
 // leaves nothing behind even then.
 void install_interrupt_cleanup() noexcept;
-// A slot for `path`, or -1 when every slot is in use or the path is too long.
-int remember_for_cleanup(const char* path) noexcept;
+// A slot for the file `name` in the folder open on `folder_fd`, or -1 when
+// every slot is in use or the name is too long for one.
+int remember_for_cleanup(int folder_fd, const char* name) noexcept;
 void forget_for_cleanup(int slot) noexcept;
+
+// Holds the interrupting signals back while it lives, so that a temporary
+// file and its cleanup slot come into being together: a signal in between
+// would leave the file behind, or remove a name that was never ours.
+class Interrupts_Held {
+public:
+    Interrupts_Held() noexcept;
+    ~Interrupts_Held();
+    Interrupts_Held(const Interrupts_Held&) = delete;
+    Interrupts_Held& operator=(const Interrupts_Held&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 }  // namespace vexa_draw

@@ -20,4 +20,22 @@ std::string default_module_path() {
     return beside.string();
 }
 
+std::string loadable_module_path(const std::string& path) {
+    return path.find('/') == std::string::npos ? "./" + path : path;
+}
+
+std::string module_failure_line(const std::string& path, const std::string& loaded, const std::string& error) {
+    std::string reason = error;
+    for (bool stripped = true; stripped;) {
+        stripped = false;
+        for (const std::string& prefix : {loaded + ": ", path + ": "}) {
+            if (reason.size() > prefix.size() && reason.compare(0, prefix.size(), prefix) == 0) {
+                reason.erase(0, prefix.size());
+                stripped = true;
+            }
+        }
+    }
+    return path + ": " + reason;
+}
+
 }  // namespace vexa_draw

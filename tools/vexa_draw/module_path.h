@@ -9,4 +9,14 @@ namespace vexa_draw {
 // keeps working when moved.
 std::string default_module_path();
 
+// `path` as the loader must be given it to open that very file: a name
+// without a slash would have it search the library path instead of the
+// current folder.
+std::string loadable_module_path(const std::string& path);
+
+// What to report of the loader's `error` on the module `path` (as the user
+// gave it, loaded as `loaded`): the path once, then the reason, however
+// often the loader's message repeats the path.
+std::string module_failure_line(const std::string& path, const std::string& loaded, const std::string& error);
+
 }  // namespace vexa_draw

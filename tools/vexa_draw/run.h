@@ -23,6 +23,11 @@ enum Exit_Code : int {
     exit_usage = 64,  // the command line is not understood
 };
 
+// Begins a line on `messages` in the one form of every message of the
+// program: "vexa-draw: ", then the paths concerned, each once, and what
+// happened.
+std::ostream& message(std::ostream& messages);
+
 // Reads and checks the scene, loads the module, draws the scene through it
 // and writes the PNG (and the trace when asked for). Every failure is one
 // line on `messages`, and leaves every existing file as it was.

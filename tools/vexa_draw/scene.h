@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,15 @@ struct Scene {
 
 enum class Image_Kind { index8, rgb32 };
 
+// The pixels of a PNG file as an image of one kind, decoded once and shared
+// by every draw that names the file.
+struct Png_Pixels {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::unique_ptr<std::uint8_t[]> index8;  // index8: width x height indices, top row first
+    std::unique_ptr<VT_RGB32[]> rgb32;  // rgb32: width x height pixels, top row first
+};
+
 // One image draw, its rows stored one after the other, first row first.
 // The reader guarantees that the end point and the row step fit in 32 bits.
 struct Image_Draw {
@@ -55,8 +65,18 @@ struct Image_Draw {
     std::int64_t height = 0;
     std::int32_t highlight_mode = 64;
     std::optional<std::string> clip;
-    std::vector<std::uint8_t> index8;  // width x height indices
-    std::vector<VT_RGB32> rgb32;  // width x height pixels
+    std::vector<std::uint8_t> index8;  // width x height indices, read from the scene
+    std::vector<VT_RGB32> rgb32;  // width x height pixels, read from the scene
+    std::shared_ptr<const Png_Pixels> png;  // a "png" or "png_index8" draw's pixels; the rows above stay empty
+
+    // The image's first pixel, wherever its pixels are kept; null when it
+    // has none.
+    const std::uint8_t* index8_pixels() const noexcept {
+        return png ? png->index8.get() : index8.empty() ? nullptr : index8.data();
+    }
+    const VT_RGB32* rgb32_pixels() const noexcept {
+        return png ? png->rgb32.get() : rgb32.empty() ? nullptr : rgb32.data();
+    }
 
     VT_DCI_Point end() const noexcept {
         return {static_cast<std::int32_t>(start.x + width - 1), static_cast<std::int32_t>(start.y - height + 1)};

@@ -30,6 +30,18 @@ int open_spool() {
     return fd;
 }
 
+// Whether `path` names a descriptor of this process rather than a file in
+// a folder: /dev/stdin, /dev/fd/N, /proc/self/fd/N and their kind. The
+// folder such a name lies in says nothing of where the scene came from.
+bool names_a_descriptor(const std::string& path) {
+    const std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
+    const std::string folder = normal.parent_path().string();
+    const std::string name = normal.filename().string();
+    if (folder == "/dev") return name == "stdin" || name == "stdout" || name == "stderr";
+    return folder == "/dev/fd" || folder == "/proc/self/fd" || folder == "/proc/thread-self/fd" ||
+           folder == "/proc/" + std::to_string(::getpid()) + "/fd";
+}
+
 }  // namespace
 
 Scene_Input::~Scene_Input() {
@@ -39,8 +51,10 @@ Scene_Input::~Scene_Input() {
 bool Scene_Input::open(const std::string& path, std::string& error) {
     const bool standard_input = path == "-";
     name_ = standard_input ? "standard input" : path;
+    // PNG files of a scene that has no folder of its own are found from the
+    // current folder.
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    folder_ = standard_input || folder.empty() ? "." : folder.string();
+    folder_ = standard_input || folder.empty() || names_a_descriptor(path) ? "." : folder.string();
     auto fail = [&](const std::string& reason) {
         error = name_ + ": the scene cannot be read: " + reason;
         return false;

@@ -26,7 +26,9 @@ public:
     bool open(const std::string& path, std::string& error);
     // The name messages give the scene.
     const std::string& name() const noexcept { return name_; }
-    // The folder the scene's PNG files are found in.
+    // The folder the scene's PNG files are found in: the scene file's, or
+    // the current folder for "-" and for names of descriptors such as
+    // /dev/stdin, /dev/fd/N and /proc/self/fd/N.
     const std::string& folder() const noexcept { return folder_; }
     // The file the scene was read from (before any copy).
     const std::optional<File_Identity>& identity() const noexcept { return identity_; }

@@ -12,7 +12,7 @@
 
 #include "vexa_draw/builtin_palette.h"
 #include "vexa_draw/json_place.h"
-#include "vexa_draw/png_reader.h"
+#include "vexa_draw/scene_keys.h"
 #include "vexa_draw/scene_limits.h"
 
 namespace vexa_draw {
@@ -74,26 +74,6 @@ enum class Context {
     at,
 };
 
-enum Scene_Key {
-    window_key,
-    color_system_key,
-    palette_key,
-    color_buffer_key,
-    clear_key,
-    options_key,
-    clips_key,
-    draws_key
-};
-constexpr std::array<std::string_view, 8> scene_keys{"window", "color_system", "palette", "color_buffer",
-                                                     "clear",  "options",      "clips",   "draws"};
-
-enum Option_Key { magic_color_key, use_mask_key, intercept_textures_key, as_opaque_key, zolt_magic_color_key };
-constexpr std::array<std::string_view, 5> option_keys{"Magic Color", "Use Mask", "Intercept Textures", "As Opaque",
-                                                      "ZOLT Magic color"};
-
-enum Draw_Key { index8_key, rgb32_key, establish_key, at_key, highlight_mode_key, clip_key, png_key, png_index8_key };
-constexpr std::array<std::string_view, 8> draw_keys{"index8",         "rgb32", "establish", "at",
-                                                    "highlight_mode", "clip",  "png",       "png_index8"};
 constexpr std::uint32_t image_only_keys = 1u << at_key | 1u << highlight_mode_key | 1u << clip_key;
 
 template <std::size_t N> int key_id(const std::array<std::string_view, N>& keys, std::string_view key) {
@@ -134,8 +114,12 @@ enum class Clear_Kind { none, index, color };
 // so that no part of the document is held beyond the current image.
 class Scene_Handler final : public json::json_sax_t {
 public:
-    Scene_Handler(Scene& scene, Draw_Sink* sink, const Scene* checked, std::string image_folder)
-        : scene_(scene), sink_(sink), checked_(checked), image_folder_(std::move(image_folder)) {
+    Scene_Handler(Scene& scene, Draw_Sink* sink, const Scene* checked, std::string image_folder, Png_Images* images)
+        : scene_(scene),
+          sink_(sink),
+          checked_(checked),
+          image_folder_(std::move(image_folder)),
+          images_(images ? images : &own_images_) {
         scene_ = Scene{};
         scene_.palette = builtin_palette();
         frames_.reserve(deepest_nesting);
@@ -694,6 +678,7 @@ private:
         image_.clip.reset();
         image_.index8.clear();  // the storage is kept for the next image
         image_.rgb32.clear();
+        image_.png.reset();
     }
 
     bool finish_draw() {
@@ -728,12 +713,11 @@ private:
         const std::string path = file.is_absolute() || image_folder_.empty()
                                      ? png_path_
                                      : (std::filesystem::path(image_folder_) / file).string();
-        if (const auto problem = read_png_image(path, image_)) return fail(place, *problem);
-        // Checking needs the pixels decoded, not kept.
-        if (!sink_) {
-            std::vector<std::uint8_t>().swap(image_.index8);
-            std::vector<VT_RGB32>().swap(image_.rgb32);
-        }
+        std::string problem;
+        image_.png = images_->find(path, image_.kind, place, problem);
+        if (!image_.png) return fail(place, problem);
+        image_.width = image_.png->width;
+        image_.height = image_.png->height;
         return true;
     }
 
@@ -785,6 +769,8 @@ private:
     Draw_Sink* sink_;
     const Scene* checked_;
     std::string image_folder_;
+    Png_Images own_images_;
+    Png_Images* images_;
     std::vector<Frame> frames_;
     std::optional<Scene_Error> error_;
 
@@ -855,8 +841,9 @@ Scene_Error nul_after_document(std::int64_t line, std::int64_t column) {
 
 // Runs `parse(handler)`, the library's event parser over one input.
 template <class Parse> std::optional<Scene_Error> read_with(Parse parse, Scene& scene, Draw_Sink* sink,
-                                                            const Scene* checked, const std::string& image_folder) {
-    Scene_Handler handler(scene, sink, checked, image_folder);
+                                                            const Scene* checked, const std::string& image_folder,
+                                                            Png_Images* images) {
+    Scene_Handler handler(scene, sink, checked, image_folder, images);
     try {
         return handler.result(parse(handler));
     } catch (const std::bad_alloc&) {
@@ -871,9 +858,9 @@ std::string error_line(std::string_view source, const Scene_Error& error) {
 }
 
 std::optional<Scene_Error> read_scene(std::string_view text, Scene& scene, Draw_Sink* sink, const Scene* checked,
-                                      const std::string& image_folder) {
+                                      const std::string& image_folder, Png_Images* images) {
     auto error = read_with([&](Scene_Handler& handler) { return json::sax_parse(text.begin(), text.end(), &handler); },
-                           scene, sink, checked, image_folder);
+                           scene, sink, checked, image_folder, images);
     const std::size_t nul = text.find('\0');
     if (!error && nul != std::string_view::npos) {
         const std::string_view before = text.substr(0, nul);
@@ -887,13 +874,13 @@ std::optional<Scene_Error> read_scene(std::string_view text, Scene& scene, Draw_
 }
 
 std::optional<Scene_Error> read_scene(std::istream& in, Scene& scene, Draw_Sink* sink, const Scene* checked,
-                                      const std::string& image_folder) {
+                                      const std::string& image_folder, Png_Images* images) {
     std::streambuf* source = in.rdbuf();
     if (!source) return Scene_Error{"(top level)", "the scene could not be read"};
     Counting_Buffer counting(*source);
     std::istream counted(&counting);
     auto error = read_with([&](Scene_Handler& handler) { return json::sax_parse(counted, &handler); }, scene, sink,
-                           checked, image_folder);
+                           checked, image_folder, images);
     // A whole document ends at the end of the input, or at a NUL byte.
     if (!error && !counted.eof()) {
         const auto [line, column] = counting.last_read_place();

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "vexa_draw/png_images.h"
 #include "vexa_draw/scene.h"
 
 namespace vexa_draw {
@@ -28,18 +29,23 @@ std::string error_line(std::string_view source, const Scene_Error& error);
 // reader check clip names against its clips as each draw is read, so the
 // sink never sees an unknown clip even if the document changed in between.
 //
-// Memory stays proportional to the largest image (only while a sink is
-// given, or while a PNG is checked), the clips and the palette; every limit
-// is checked before the data it bounds is stored.
+// Memory stays proportional to the largest image read from the document
+// (only while a sink is given), the PNG files' pixels (at most as many as
+// one image may have, for all of them together), the clips and the palette;
+// every limit is checked before the data it bounds is stored.
 //
 // The file names of "png" and "png_index8" draws are relative to
-// `image_folder` (the current folder when empty); each PNG is decoded while
-// its draw is read, so a missing or damaged one is a scene error.
+// `image_folder` (the current folder when empty). Each file is decoded when
+// the first draw naming it is read, through `images` (when given, so that
+// two reads of one document decode each file once; else through a store of
+// this read's own), so a missing or damaged file is a scene error.
 //
 // Nothing but white space may follow the document.
 std::optional<Scene_Error> read_scene(std::string_view text, Scene& scene, Draw_Sink* sink = nullptr,
-                                      const Scene* checked = nullptr, const std::string& image_folder = {});
+                                      const Scene* checked = nullptr, const std::string& image_folder = {},
+                                      Png_Images* images = nullptr);
 std::optional<Scene_Error> read_scene(std::istream& in, Scene& scene, Draw_Sink* sink = nullptr,
-                                      const Scene* checked = nullptr, const std::string& image_folder = {});
+                                      const Scene* checked = nullptr, const std::string& image_folder = {},
+                                      Png_Images* images = nullptr);
 
 }  // namespace vexa_draw
