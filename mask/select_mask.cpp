@@ -1,17 +1,14 @@
-#include "module/renderer.h"
+#include "mask/select_mask.h"
 
 namespace tarnwick {
 
-bool CTarnwick::select_mask(const VT_Contour_Set& clip_contours) {
+const Frame_Buffer_Mask* select_mask(Mask_Cache_Data& cache, const VT_Contour_Set& clip_contours, std::int32_t width,
+                                     std::int32_t height) {
     const VT_Contour_Data* contours = clip_contours.data();
-    // Without the cache "Use Mask" asked for, a clipped image goes to the
-    // masked writers, which find no mask and draw nothing.
-    if (!mask_cache) return mask_cache_missing && contours;
-    if (!contours) return false;
-    // The common case, the contours of the image before, makes no host call.
-    const Frame_Buffer_Mask* head = mask_cache->head;
-    if (head && mask_matches(*head, contours->serial, window_width, window_height, 0, 0)) return true;
-    return mask_cache->fetch_mask(clip_contours, window_width, window_height, 0, 0);
+    if (!contours) return nullptr;
+    const Frame_Buffer_Mask* head = cache.head;
+    if (head && mask_matches(*head, contours->serial, width, height, 0, 0)) return head;
+    return cache.fetch_mask(clip_contours, width, height, 0, 0);
 }
 
 }  // namespace tarnwick

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "raster/pixel_loops.h"
+#include "raster/instruction_sets.h"
 
 namespace tarnwick {
 void publish_build_report(VT_Option_Table& options, int threads, char (&text)[96]) noexcept {

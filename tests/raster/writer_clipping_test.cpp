@@ -6,7 +6,7 @@ namespace tarnwick_test {
 namespace {
 
 TEST(WriterClipping, StoresOnlyInsideTheBufferAsIfDrawnWhole) {
-    for (Writer_Rule w : Unmasked_Writers)
+    for (Writer_Rule w : writer_rules(false))
         for (const Clip_Case& c : clip_cases())
             for (bool highest_first : {true, false}) check_clip_case(w, c, highest_first);
 }
@@ -19,8 +19,10 @@ TEST(WriterClipping, BufferOfTheWrongDepthIsNotWrittenPastItsRows) {
         std::int32_t buffer_bits;
     };
     for (const Case& c :
-         {Case{Writer_Rule::rgb32, 8}, Case{Writer_Rule::rgb32_highlighted, 8}, Case{Writer_Rule::rgb32, 1},
-          Case{Writer_Rule::index8, 32}, Case{Writer_Rule::index8_highlighted, 1}}) {
+         {Case{Writer_Rule{Pixel_Kind::rgb32, false, false}, 8}, Case{Writer_Rule{Pixel_Kind::rgb32, false, true}, 8},
+          Case{Writer_Rule{Pixel_Kind::rgb32, false, false}, 1},
+          Case{Writer_Rule{Pixel_Kind::index8, false, false}, 32},
+          Case{Writer_Rule{Pixel_Kind::index8, false, true}, 1}}) {
         SCOPED_TRACE(std::string(writer_name(c.writer)) + " into " + std::to_string(c.buffer_bits) + "-bit rows");
         Guarded_Image buffer(12, 9, c.buffer_bits);
         std::vector<std::uint32_t> source(12 * 9, pack(10, 20, 30, 255));
