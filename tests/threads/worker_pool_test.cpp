@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -26,12 +28,10 @@ using tarnwick_test::thread_count_returns_to;
 struct Counting_Image {
     std::vector<int> draws;
     std::vector<std::thread::id> drawn_by;
-    std::chrono::microseconds pause{0};
 };
 
 void count_band(void* context, std::size_t band) noexcept {
     auto& image = *static_cast<Counting_Image*>(context);
-    if (image.pause.count() > 0) std::this_thread::sleep_for(image.pause);
     ++image.draws[band];
     image.drawn_by[band] = std::this_thread::get_id();
 }
@@ -53,12 +53,38 @@ TEST(WorkerPool, DrawsEveryBandOnceForImageAfterImage) {
     }
 }
 
+// Bands that each wait until the calling thread and another thread have
+// both begun one, so that how soon the workers wake plays no part: workers
+// that took the first bands wait for the caller, which then takes one too.
+struct Meeting_Image {
+    explicit Meeting_Image(std::size_t bands) : drawn_by(bands) {}
+
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable arrived;
+    bool caller_came = false;
+    bool worker_came = false;
+    bool met = true;  // false once a band gave up waiting
+    std::vector<std::thread::id> drawn_by;
+};
+
+void meet_in_band(void* context, std::size_t band) noexcept {
+    auto& image = *static_cast<Meeting_Image*>(context);
+    const std::thread::id me = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(image.mutex);
+    (me == image.caller ? image.caller_came : image.worker_came) = true;
+    image.arrived.notify_all();
+    if (!image.arrived.wait_for(lock, std::chrono::seconds(20), [&] { return image.caller_came && image.worker_came; }))
+        image.met = false;
+    image.drawn_by[band] = me;
+}
+
 TEST(WorkerPool, WorkersAndTheCallingThreadShareTheBands) {
     const std::unique_ptr<Worker_Pool> pool = Worker_Pool::create(3);
     ASSERT_TRUE(pool);
-    // Bands slow enough that the workers wake before the caller is done.
-    Counting_Image image{std::vector<int>(16), std::vector<std::thread::id>(16), std::chrono::microseconds(2000)};
-    pool->run(16, count_band, &image);
+    Meeting_Image image(16);
+    pool->run(16, meet_in_band, &image);
+    EXPECT_TRUE(image.met) << "the calling thread and a worker never both drew a band";
     const std::set<std::thread::id> threads(image.drawn_by.begin(), image.drawn_by.end());
     EXPECT_GE(threads.size(), 2u);
     EXPECT_TRUE(threads.count(std::this_thread::get_id())) << "the calling thread drew no band";
