@@ -17,7 +17,7 @@ class CTarnwick;
 }
 
 // White-box: drives the renderer's writers and forwarders directly, so only
-// test programs that link tarnwick_core may use it.
+// test programs that link tarnwick_renderer may use it.
 namespace tarnwick_test {
 
 using tarnwick::CTarnwick;
