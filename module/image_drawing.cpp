@@ -3,6 +3,7 @@
 // forwarder where the runs go and whether "As Opaque" holds.
 #include <type_traits>
 
+#include "mask/mask_cache_user.h"
 #include "mask/select_mask.h"
 #include "module/next_renderer.h"
 #include "module/renderer.h"
@@ -15,29 +16,27 @@ void CTarnwick::write_image(const VT_Rendition& rendition, const Host_Image<Pixe
     // Held for the whole call, so the buffer outlives the drawing.
     const VT_Shared_Image buffer = color_buffer;
     if (!buffer) return;
-    const VT_Image* mask = nullptr;
-    if (rendition.clip_contours.data()) {
-        // Without the cache "Use Mask" asked for, or without a mask of the
-        // contours, a clipped image is not drawn: never outside its clip.
-        if (mask_cache) {
-            const Frame_Buffer_Mask* selected =
-                select_mask(*mask_cache, rendition.clip_contours, window_width, window_height);
-            if (!selected || !selected->image) return;
-            mask = selected->image.get();
-        } else if (mask_cache_missing) {
-            return;
-        }
-    }
     Renderer_Bands bands(*this);
     Write_Request<Pixel> request;
     request.image = image;
     request.buffer = buffer.get();
-    request.mask = mask;
     request.highlighted = highlighted;
     request.pattern_origin = image.start;
     request.magic = magic_color;
     request.palette = highlight_palette;
     request.bands = &bands;
+    if (!rendition.clip_contours.data() || (!mask_cache && !mask_cache_missing)) {
+        tarnwick::write_image(request);
+        return;
+    }
+    // Without the cache "Use Mask" asked for, or without a mask of the
+    // contours, a clipped image is not drawn: never outside its clip.
+    if (!mask_cache) return;
+    // The cache is this thread's while its mask is selected and read.
+    const Mask_Cache_User cache_user(mask_cache.get());
+    const Frame_Buffer_Mask* mask = select_mask(*mask_cache, rendition.clip_contours, window_width, window_height);
+    if (!mask || !mask->image) return;
+    request.mask = mask->image.get();
     tarnwick::write_image(request);
 }
 

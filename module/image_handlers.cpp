@@ -1,6 +1,5 @@
 #include "module/image_handlers.h"
 
-#include "mask/mask_cache_user.h"
 #include "module/next_renderer.h"
 #include "module/renderer.h"
 
@@ -38,7 +37,6 @@ void Draw_DCI_Index8_To_Buffer(const VT_Renderer_Data* renderer, const VT_Rendit
                                const VT_DCI_Point* start, const VT_DCI_Point* end, std::int32_t row_step,
                                const std::uint8_t* pixels) {
     CTarnwick& self = renderer_of(renderer);
-    const Mask_Cache_User cache_user(self.mask_cache.get());
     if (!self.highlight_palette_ready) self.build_highlight_palette();
     self.write_image(*rendition, Host_Image<std::uint8_t>{*start, *end, row_step, pixels}, highlighted(rendition));
 }
@@ -54,7 +52,6 @@ void Draw_DCI_RGB32_To_Buffer(const VT_Renderer_Data* renderer, const VT_Renditi
                               const VT_DCI_Point* start, const VT_DCI_Point* end, std::int32_t row_step,
                               const VT_RGB32* pixels, std::int32_t, const VT_Packing*) {
     CTarnwick& self = renderer_of(renderer);
-    const Mask_Cache_User cache_user(self.mask_cache.get());
     self.write_image(*rendition, Host_Image<VT_RGB32>{*start, *end, row_step, pixels}, highlighted(rendition));
 }
 
