@@ -62,6 +62,7 @@ TEST(InstructionSetCap, TheTargetOffersItsBaselineLevelAndNoForeignOne) {
     EXPECT_TRUE(offered("neon"));
     for (const char* x86 : {"sse2", "sse41", "avx2"}) EXPECT_FALSE(offered(x86)) << x86;
 #else
+    for (const char* simd : {"sse2", "sse41", "avx2", "neon"}) EXPECT_FALSE(offered(simd)) << simd;
     EXPECT_EQ(offered_instruction_sets(), std::vector<Instruction_Set>{scalar_instruction_set});
 #endif
 }
