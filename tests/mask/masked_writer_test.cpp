@@ -223,7 +223,8 @@ TEST(MaskedWriter, ContoursThatClipNothingLetEveryPixelThrough) {
         SCOPED_TRACE(writer_name(w));
         const int bytes = pixel_bytes(w);
         Guarded_Image buffer(16, 4, bytes * 8);
-        std::vector<std::uint32_t> pixels(64, bytes == 4 ? pack(9, 9, 9, 255) : 0x09090909u);
+        const std::uint32_t value = bytes == 4 ? pack(9, 9, 9, 255) : 9u;
+        const std::vector<std::uint8_t> pixels = source_bytes(64, bytes, [&](std::size_t) { return value; });
         Writer_Rig rig(buffer.image());
         auto* contours = new VT_Contour_Data;
         contours->contours = {{{-1, -1}, {17, -1}, {17, 5}, {-1, 5}}};
@@ -232,7 +233,7 @@ TEST(MaskedWriter, ContoursThatClipNothingLetEveryPixelThrough) {
         rig.renderer.window_height = 4;
         rig.use_cache();
         rig.draw_through_renderer(w.kind, w.highlighted, {0, 3}, {7, 0}, 8 * bytes, pixels.data());
-        EXPECT_EQ(bytes == 4 ? pack(9, 9, 9, 255) : 9u, buffer.get(7, 0, bytes));
+        EXPECT_EQ(value, buffer.get(7, 0, bytes));
         EXPECT_EQ(1, rig.renderer.mask_cache->mask_count);
     }
 }
