@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
@@ -90,7 +91,11 @@ void forward_runs(const Forward_Request<Pixel>& request, const Pixel_Loops& pixe
     rows.pixel_count = static_cast<std::size_t>(width);
     rows.pattern_rows = Highlight_Pattern.data();
     rows.row_phase = pattern_row_phase(image.start.y);
-    Pixel scratch[Highlighted ? scratch_row_pixels : 1];
+    // A segment is substituted at its source's place within a 64-byte line,
+    // so that where the stores into the scratch row are aligned, the loads
+    // from the source are too, wherever the stack puts the row.
+    constexpr std::size_t line_pixels = 64 / sizeof(Pixel);
+    alignas(64) Pixel scratch_row[Highlighted ? scratch_row_pixels + line_pixels : 1];
     walk_rows<false, Highlighted>(rows, [&](std::size_t r, const Pixel* row, std::uint32_t row_word,
                                             const std::uint8_t*) {
         const auto y = static_cast<std::int32_t>(rows.y - static_cast<std::int64_t>(r));
@@ -99,6 +104,7 @@ void forward_runs(const Forward_Request<Pixel>& request, const Pixel_Loops& pixe
             const auto count = static_cast<std::size_t>(std::min(segment_width, width - segment));
             const Pixel* run_pixels = source;
             if constexpr (Highlighted) {
+                Pixel* scratch = scratch_row + reinterpret_cast<std::uintptr_t>(source) % 64 / sizeof(Pixel);
                 loops.substitute(source, scratch, count, row_word, forwarder_column_phase(rows.x + segment));
                 run_pixels = scratch;
             }
