@@ -1,11 +1,12 @@
 // The four forwarders, into a next renderer that does nothing. Each job is
-// timed through the CTarnwick member at every level, that level selected for
-// the process while it runs, and at the level chosen at run time
-// ("renderer"). The counter "runs" is the number of calls on the next
+// timed through CTarnwick's forward_image at every level, that level
+// selected for the process while it runs, and at the level chosen at run
+// time ("renderer"). The counter "runs" is the number of calls on the next
 // renderer per image, and call_next/... times one such call, so the cost of
 // the calls can be told apart from the run scanning; calls_and_memcpy times
 // those very calls and a memcpy of the source rows, what a forwarder costs
 // at the least.
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "image_job.h"
-#include "raster/next_renderer_calls.h"
+#include "module/next_renderer.h"
 #include "targets.h"
 #include "timing.h"
 
@@ -22,35 +23,41 @@ namespace tarnwick_bench {
 using tarnwick::CTarnwick;
 namespace {
 
-using Member_Call = void (*)(CTarnwick&, const Image_Job&);
-
 struct Forwarder {
     const char* name;
     Pixel_Kind kind;
-    Member_Call call;
+    bool highlighted;
+
+    void call(CTarnwick& renderer, const Image_Job& job) const {
+        if (kind == Pixel_Kind::index8) {
+            renderer.forward_image(job.rendition, job.host_image<std::uint8_t>(), highlighted);
+        } else {
+            renderer.forward_image(job.rendition, job.host_image<VT_RGB32>(), highlighted);
+        }
+    }
 };
 
 const std::vector<Forwarder>& forwarders() {
     static const std::vector<Forwarder> all{
-        {"forward_index8_runs", Pixel_Kind::index8,
-         [](CTarnwick& r, const Image_Job& j) {
-             r.forward_index8_runs(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<std::uint8_t>());
-         }},
-        {"forward_index8_highlighted", Pixel_Kind::index8,
-         [](CTarnwick& r, const Image_Job& j) {
-             r.forward_index8_highlighted(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<std::uint8_t>());
-         }},
-        {"forward_rgb32_runs", Pixel_Kind::rgb32,
-         [](CTarnwick& r, const Image_Job& j) {
-             r.forward_rgb32_runs(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<VT_RGB32>());
-         }},
-        {"forward_rgb32_highlighted", Pixel_Kind::rgb32,
-         [](CTarnwick& r, const Image_Job& j) {
-             r.forward_rgb32_highlighted(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<VT_RGB32>());
-         }},
+        {"forward_index8_runs", Pixel_Kind::index8, false},
+        {"forward_index8_highlighted", Pixel_Kind::index8, true},
+        {"forward_rgb32_runs", Pixel_Kind::rgb32, false},
+        {"forward_rgb32_highlighted", Pixel_Kind::rgb32, true},
     };
     return all;
 }
+
+// The next renderer's actions as the forwarders call them, one sink per
+// pixel kind.
+struct Next_Sinks {
+    tarnwick::Run_Sink<std::uint8_t> index8;
+    tarnwick::Run_Sink<VT_RGB32> rgb32;
+
+    Next_Sinks(const CTarnwick& renderer, const VT_Rendition* rendition) {
+        if (!tarnwick::sink_to_next(renderer, rendition, index8) || !tarnwick::sink_to_next(renderer, rendition, rgb32))
+            std::abort();
+    }
+};
 
 // The images the forwarder hands on for one whole image, recorded once from
 // the forwarder itself at the level chosen at run time, with the image row
@@ -86,7 +93,7 @@ void time_calls_and_memcpy(benchmark::State& state, const Forwarder& forwarder, 
     const Image_Job job = whole_image(forwarder.kind, size, layout);
     const std::vector<Recorded_Run>& runs = recorded_runs(forwarder, size, layout, job);
     state.counters["runs"] = static_cast<double>(runs.size());
-    const CTarnwick& self = *forwarding_target().renderer;
+    const Next_Sinks sinks(*forwarding_target().renderer, &job.rendition);
     const VT_Image& buffer = buffer_target(size, forwarder.kind).buffer();
     const std::int64_t bytes = pixel_bytes(forwarder.kind);
     const auto row_bytes = static_cast<std::size_t>(size.width * bytes);
@@ -99,10 +106,9 @@ void time_calls_and_memcpy(benchmark::State& state, const Forwarder& forwarder, 
                 const Recorded_Run& run = runs[next];
                 const std::uint8_t* pixels = source + (run.start.x - job.start.x) * bytes;
                 if (forwarder.kind == Pixel_Kind::index8) {
-                    tarnwick::call_next(self, &job.rendition, &run.start, &run.end, job.row_step, pixels);
+                    sinks.index8(run.start, run.end, job.row_step, pixels);
                 } else {
-                    tarnwick::call_next(self, &job.rendition, &run.start, &run.end, job.row_step,
-                                        reinterpret_cast<const VT_RGB32*>(pixels));
+                    sinks.rgb32(run.start, run.end, job.row_step, reinterpret_cast<const VT_RGB32*>(pixels));
                 }
             }
         }
@@ -114,8 +120,8 @@ void time_calls_and_memcpy(benchmark::State& state, const Forwarder& forwarder, 
 constexpr int Calls_Per_Block = 1000;
 
 void time_next_calls(benchmark::State& state, Pixel_Kind kind) {
-    CTarnwick& self = *forwarding_target().renderer;
     const VT_Rendition rendition;
+    const Next_Sinks next(*forwarding_target().renderer, &rendition);
     const std::uint8_t index8_pixels[32] = {};
     const VT_RGB32 rgb32_pixels[32] = {};
     time_drawing(state, Calls_Per_Block, 0, [&] {
@@ -123,9 +129,9 @@ void time_next_calls(benchmark::State& state, Pixel_Kind kind) {
             const VT_DCI_Point start{i & 1023, 7};
             const VT_DCI_Point end{start.x + 31, 7};
             if (kind == Pixel_Kind::index8) {
-                tarnwick::call_next(self, &rendition, &start, &end, 32, index8_pixels);
+                next.index8(start, end, 32, index8_pixels);
             } else {
-                tarnwick::call_next(self, &rendition, &start, &end, 128, rgb32_pixels);
+                next.rgb32(start, end, 128, rgb32_pixels);
             }
         }
     });

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "raster/image_requests.h"
 #include "raster/image_rows.h"
 #include "test_images.h"
 #include "vexa/vexa.h"
@@ -20,6 +21,9 @@ struct Image_Job {
     std::int32_t row_step;
 
     template <class Pixel> const Pixel* first_pixel() const noexcept { return static_cast<const Pixel*>(pixels); }
+    template <class Pixel> tarnwick::Host_Image<Pixel> host_image() const noexcept {
+        return {start, end, row_step, first_pixel<Pixel>()};
+    }
     template <class Pixel> const Pixel* row(std::int64_t k) const noexcept {
         return tarnwick::source_row(first_pixel<Pixel>(), k, row_step);
     }

@@ -1,16 +1,18 @@
 // Where the time of one 32 x 32 sprite goes: the sprite benchmarks' job
 // (the same sprite at the same 4096 places on a 1920 x 1080 screen) taken
 // apart, each part timed alone per image, named sprite_<kind>/disc/32x32/<part>:
-//   writer_member      the CTarnwick writer called directly (no action slot,
-//                      no handler), on an in-process renderer with a mask
-//                      cache and a rendition without clip contours
+//   writer_member      CTarnwick's write_image called directly (no action
+//                      slot, no handler), on an in-process renderer with a
+//                      mask cache and a rendition without clip contours
 //   row_loops          the 32 row-loop calls alone, through the selected
-//                      loop table, into the module chain's colour buffer
+//                      level's row loops, into the module chain's colour
+//                      buffer
 //   counted_reference  the writer's counted reference on the colour buffer,
 //                      taken and dropped
-//   select_mask        the mask selection of a rendition without contours
+//   select_mask        the renderer's test for a clip mask: a rendition
+//                      without contours
 //   visible_part       the visible-part maths of the image against the buffer
-//   loop_table         the fetch of the selected row loop
+//   loop_table         the fetch of the selected image loop
 //   option_read        (Index8) the "ZOLT Magic color" lookup and read that
 //                      the handler into the next renderer makes per image
 // The module's fixed cost per image is the module's time less row_loops.
@@ -41,27 +43,31 @@ void time_writer_member(benchmark::State& state, Pixel_Kind kind) {
     time_part(state, kind, [&](const VT_DCI_Point& start) {
         const VT_DCI_Point end = sprite_end(start);
         if (kind == Pixel_Kind::index8) {
-            self.write_index8(&rendition, &start, &end, Sprite_Side, index8_sprite().data());
+            self.write_image(
+                rendition, tarnwick::Host_Image<std::uint8_t>{start, end, Sprite_Side, index8_sprite().data()}, false);
         } else {
-            self.write_rgb32(&rendition, &start, &end, 4 * Sprite_Side, rgb32_sprite().data());
+            self.write_image(rendition,
+                             tarnwick::Host_Image<VT_RGB32>{start, end, 4 * Sprite_Side, rgb32_sprite().data()}, false);
         }
     });
 }
 
 void time_row_loops(benchmark::State& state, Pixel_Kind kind) {
     const VT_Image& buffer = module_chain(kind).device->buffer();
+    const tarnwick::Row_Loops& rows = *tarnwick::row_loops_for(tarnwick::selected_instruction_set());
     time_part(state, kind, [&](const VT_DCI_Point& start) {
         if (kind == Pixel_Kind::index8) {
-            const auto row_loop = tarnwick::pixel_loops().index8_row;
+            const auto row_loop = rows.index8[0][0];
             const std::uint8_t* sprite = index8_sprite().data();
             for (std::int32_t k = 0; k < Sprite_Side; ++k)
-                row_loop(sprite + k * Sprite_Side, buffer.rows[start.y - k] + start.x, Sprite_Side, Magic);
+                row_loop(sprite + k * Sprite_Side, buffer.rows[start.y - k] + start.x, Sprite_Side, Magic, 0, 0,
+                         nullptr, nullptr, 0);
         } else {
-            const auto row_loop = tarnwick::pixel_loops().rgb32_row_blend;
+            const auto row_loop = rows.rgb32[0][0];
             const VT_RGB32* sprite = rgb32_sprite().data();
             for (std::int32_t k = 0; k < Sprite_Side; ++k)
                 row_loop(sprite + k * Sprite_Side, reinterpret_cast<VT_RGB32*>(buffer.rows[start.y - k]) + start.x,
-                         Sprite_Side);
+                         Sprite_Side, 0, 0, nullptr, 0);
         }
     });
 }
@@ -75,10 +81,9 @@ void time_counted_reference(benchmark::State& state, Pixel_Kind kind) {
 }
 
 void time_select_mask(benchmark::State& state, Pixel_Kind kind) {
-    CTarnwick& self = screen_renderer(kind);
     const VT_Rendition rendition;
     time_part(state, kind, [&](const VT_DCI_Point&) {
-        bool masked = self.select_mask(rendition.clip_contours);
+        bool masked = rendition.clip_contours.data() != nullptr;
         benchmark::DoNotOptimize(masked);
     });
 }
@@ -97,10 +102,10 @@ void time_loop_table(benchmark::State& state, Pixel_Kind kind) {
     time_part(state, kind, [&](const VT_DCI_Point&) {
         const tarnwick::Pixel_Loops& loops = tarnwick::pixel_loops();
         if (kind == Pixel_Kind::index8) {
-            auto loop = loops.index8_row;
+            auto loop = loops.index8_image[0][0];
             benchmark::DoNotOptimize(loop);
         } else {
-            auto loop = loops.rgb32_row_blend;
+            auto loop = loops.rgb32_image[0][0];
             benchmark::DoNotOptimize(loop);
         }
     });

@@ -100,7 +100,11 @@ Buffer_Target& buffer_target(Image_Size size, Pixel_Kind kind) {
     target.renderer->band_threads = 1;
     establish(*target.renderer, true);
     if (!target.renderer->color_buffer || !target.renderer->mask_cache) give_up("the renderer took no colour buffer");
-    target.renderer->mask_cache->fetch_mask(VT_Contour_Set{}, size.width, size.height, 0, 0);
+    // Contours of their own, whose mask's bits are then set to the pattern;
+    // the mask stays at the head, where select_mask finds it at once.
+    target.clipped.clip_contours = VT_Contour_Set(required(new VT_Contour_Data, "contours"));
+    if (!target.renderer->mask_cache->fetch_mask(target.clipped.clip_contours, size.width, size.height, 0, 0))
+        give_up("no clip mask could be made");
     fill_mask(target.mask(), clip_pattern(size));
     if (!target.renderer->highlight_palette_ready) target.renderer->build_highlight_palette();
     return target;

@@ -37,11 +37,13 @@ public:
 // A CTarnwick established on an output device of the image's size that
 // publishes its colour buffer (indexed for Index8, 32-bit for RGB32), with
 // "Use Mask" on and, at the head of its mask cache, a window-sized mask
-// holding clip_pattern(size); it draws on the calling thread alone.
+// holding clip_pattern(size), the mask of the contours of `clipped`; it
+// draws on the calling thread alone.
 struct Buffer_Target {
     VT_Counted_Pointer<VT_Driver_Data> driver;
     VT_Counted_Pointer<VT_Output_Device> device;
     VT_Counted_Pointer<CTarnwick> renderer;
+    VT_Rendition clipped;
 
     VT_Image& buffer() const noexcept { return device->buffer(); }
     const Frame_Buffer_Mask& mask() const noexcept { return *renderer->mask_cache->head; }

@@ -1,5 +1,5 @@
-// Writers drawing one large image on several threads: the CTarnwick member
-// with its band_threads set to N and every image banded, whatever its size,
+// Writers drawing one large image on several threads: CTarnwick's
+// write_image with its band_threads set to N and every image banded, whatever its size,
 // beside a memcpy of the same rows split into the same bands on a pool of
 // as many threads. Named job/data/size/threads_N; threads_1 is the same
 // path on the calling thread alone. scripts/bench-threads runs them
@@ -57,14 +57,15 @@ private:
 
 void time_writer(benchmark::State& state, const Writer& writer, Image_Size size, Layout layout, int threads) {
     const Image_Job job = whole_image(writer.kind, size, layout);
-    CTarnwick& renderer = *buffer_target(size, writer.kind).renderer;
+    Buffer_Target& target = buffer_target(size, writer.kind);
+    CTarnwick& renderer = *target.renderer;
     const Banding banding(renderer, threads);
     if (threads > 1 && (!renderer.band_workers() || renderer.band_threads != threads)) {
         state.SkipWithError("the worker threads could not be started");
         return;
     }
     const std::int64_t pixels = size.pixels();
-    time_drawing(state, pixels, pixels * pixel_bytes(writer.kind), [&] { writer.call(renderer, job); });
+    time_drawing(state, pixels, pixels * pixel_bytes(writer.kind), [&] { draw(writer, target, job); });
 }
 
 // A pool of threads - 1 workers per count, kept for the whole run; null for

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "allocation_count.h"
-#include "raster/pixel_loops.h"
+#include "raster/instruction_sets.h"
 
 // How every benchmark of this program is named, timed and registered.
 namespace tarnwick_bench {

@@ -1,7 +1,7 @@
-// The eight colour-buffer writers, each job timed through the CTarnwick
-// member at every instruction-set level this CPU offers, that level selected
-// for the process while it runs, and at the level chosen at run time
-// ("renderer", the level recorded as the benchmark's label).
+// The eight colour-buffer writers, each job timed through CTarnwick's
+// write_image at every instruction-set level this CPU offers, that level
+// selected for the process while it runs, and at the level chosen at run
+// time ("renderer", the level recorded as the benchmark's label).
 #include "writer_jobs.h"
 
 #include <cstdlib>
@@ -13,53 +13,27 @@
 namespace tarnwick_bench {
 
 const std::vector<Writer>& writers() {
-    using U8 = std::uint8_t;
-    using P = VT_RGB32;
     const std::vector<Layout> index8_layouts{Layout::scattered, Layout::sprite_runs};
     static const std::vector<Writer> all{
-        {"write_index8", Pixel_Kind::index8, index8_layouts,
-         [](tarnwick::CTarnwick& r, const Image_Job& j) {
-             r.write_index8(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<U8>());
-         }},
-        {"write_index8_highlighted", Pixel_Kind::index8, index8_layouts,
-         [](tarnwick::CTarnwick& r, const Image_Job& j) {
-             r.write_index8_highlighted(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<U8>(), &j.start);
-         }},
-        {"write_index8_masked", Pixel_Kind::index8, index8_layouts,
-         [](tarnwick::CTarnwick& r, const Image_Job& j) {
-             r.write_index8_masked(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<U8>());
-         }},
-        {"write_index8_masked_highlighted", Pixel_Kind::index8, index8_layouts,
-         [](tarnwick::CTarnwick& r, const Image_Job& j) {
-             r.write_index8_masked_highlighted(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<U8>(),
-                                               &j.start);
-         }},
-        {"write_rgb32",
-         Pixel_Kind::rgb32,
-         {Layout::mixed, Layout::opaque},
-         [](tarnwick::CTarnwick& r, const Image_Job& j) {
-             r.write_rgb32(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<P>());
-         }},
-        {"write_rgb32_highlighted",
-         Pixel_Kind::rgb32,
-         {Layout::mixed},
-         [](tarnwick::CTarnwick& r, const Image_Job& j) {
-             r.write_rgb32_highlighted(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<P>(), &j.start);
-         }},
-        {"write_rgb32_masked",
-         Pixel_Kind::rgb32,
-         {Layout::mixed},
-         [](tarnwick::CTarnwick& r, const Image_Job& j) {
-             r.write_rgb32_masked(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<P>());
-         }},
-        {"write_rgb32_masked_highlighted",
-         Pixel_Kind::rgb32,
-         {Layout::mixed},
-         [](tarnwick::CTarnwick& r, const Image_Job& j) {
-             r.write_rgb32_masked_highlighted(&j.rendition, &j.start, &j.end, j.row_step, j.first_pixel<P>(), &j.start);
-         }},
+        {"write_index8", Pixel_Kind::index8, false, false, index8_layouts},
+        {"write_index8_highlighted", Pixel_Kind::index8, false, true, index8_layouts},
+        {"write_index8_masked", Pixel_Kind::index8, true, false, index8_layouts},
+        {"write_index8_masked_highlighted", Pixel_Kind::index8, true, true, index8_layouts},
+        {"write_rgb32", Pixel_Kind::rgb32, false, false, {Layout::mixed, Layout::opaque}},
+        {"write_rgb32_highlighted", Pixel_Kind::rgb32, false, true, {Layout::mixed}},
+        {"write_rgb32_masked", Pixel_Kind::rgb32, true, false, {Layout::mixed}},
+        {"write_rgb32_masked_highlighted", Pixel_Kind::rgb32, true, true, {Layout::mixed}},
     };
     return all;
+}
+
+void draw(const Writer& writer, Buffer_Target& target, const Image_Job& job) {
+    const VT_Rendition& rendition = writer.masked ? target.clipped : job.rendition;
+    if (writer.kind == Pixel_Kind::index8) {
+        target.renderer->write_image(rendition, job.host_image<std::uint8_t>(), writer.highlighted);
+    } else {
+        target.renderer->write_image(rendition, job.host_image<VT_RGB32>(), writer.highlighted);
+    }
 }
 
 const Writer& writer_named(const std::string& name) {
@@ -74,10 +48,10 @@ void register_writer_benchmarks() {
             for (const Layout layout : writer.layouts) {
                 const auto time = [&writer, size, layout](benchmark::State& state, Level_Choice level) {
                     const Image_Job job = whole_image(writer.kind, size, layout);
-                    CTarnwick& self = *buffer_target(size, writer.kind).renderer;
+                    Buffer_Target& target = buffer_target(size, writer.kind);
                     const std::int64_t pixels = size.pixels();
                     time_at_level(state, level, pixels, pixels * pixel_bytes(writer.kind),
-                                  [&] { writer.call(self, job); });
+                                  [&] { draw(writer, target, job); });
                 };
                 add_at_every_level(writer.name, layout_name(layout), size.name(), time);
             }

@@ -564,12 +564,11 @@ private:
         case Handler::standard: model_pass_on(slot, image, count, &packing, log); return;
         case Handler::to_next:
             if (rgb32) {
-                model_forward(highlighted ? Forward_Rule::rgb32_highlighted : Forward_Rule::rgb32_runs, image,
-                              model_.magic, nullptr, as_opaque_, log);
+                model_forward({Pixel_Kind::rgb32, highlighted}, image, model_.magic, nullptr, as_opaque_, log);
             } else if (highlighted) {
-                model_forward(Forward_Rule::index8_highlighted, image, model_.magic, highlight_palette(), false, log);
+                model_forward({Pixel_Kind::index8, true}, image, model_.magic, highlight_palette(), false, log);
             } else if (!zolt_ || *zolt_) {
-                model_forward(Forward_Rule::index8_runs, image, model_.magic, nullptr, false, log);
+                model_forward({Pixel_Kind::index8, false}, image, model_.magic, nullptr, false, log);
             } else {
                 model_pass_on(101, image, 0, nullptr, log);
             }
@@ -577,14 +576,7 @@ private:
         case Handler::to_buffer: break;
         }
         const bool masked = model_.cache && contour_set < 3;
-        Writer_Rule rule;
-        if (rgb32) {
-            rule = masked ? (highlighted ? Writer_Rule::rgb32_masked_highlighted : Writer_Rule::rgb32_masked)
-                          : (highlighted ? Writer_Rule::rgb32_highlighted : Writer_Rule::rgb32);
-        } else {
-            rule = masked ? (highlighted ? Writer_Rule::index8_masked_highlighted : Writer_Rule::index8_masked)
-                          : (highlighted ? Writer_Rule::index8_highlighted : Writer_Rule::index8);
-        }
+        const Writer_Rule rule{rgb32 ? Pixel_Kind::rgb32 : Pixel_Kind::index8, masked, highlighted};
         Model_Target target;
         for (std::int32_t y = 0; y < height_; ++y)
             target.rows.push_back(buffer_rows_->in_snapshot(expected_, buffer_->rows[y]));

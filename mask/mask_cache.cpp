@@ -29,13 +29,13 @@ VT_Counted* Mask_Cache_Data::clone() const {
     return copy;
 }
 
-bool Mask_Cache_Data::fetch_mask(const VT_Contour_Set& contours, std::int32_t width, std::int32_t height,
-                                 std::int32_t x, std::int32_t y) {
+Frame_Buffer_Mask* Mask_Cache_Data::fetch_mask(const VT_Contour_Set& contours, std::int32_t width, std::int32_t height,
+                                               std::int32_t x, std::int32_t y) {
     const std::int64_t key = contours.data() ? contours.data()->serial : 0;
     for (Frame_Buffer_Mask* mask = head; mask; mask = mask->next) {
         if (mask_matches(*mask, key, width, height, x, y)) {
             move_to_front(mask);
-            return true;
+            return mask;
         }
     }
     if (mask_count < capacity) {
@@ -48,16 +48,17 @@ bool Mask_Cache_Data::fetch_mask(const VT_Contour_Set& contours, std::int32_t wi
             }
             head = mask;
             ++mask_count;
-            return true;
+            return mask;
         }
         // Without storage for a new mask the least recently used one is
         // rebuilt, as when the cache is full.
     }
-    if (!tail) return true;  // nothing to reuse: the list stays empty and masked drawing draws nothing
-    tail->establish_configuration(width, height, x, y);
-    tail->clear_and_rasterize_mask(contours);
-    move_to_front(tail);
-    return true;
+    if (!tail) return nullptr;  // nothing to reuse: the list stays empty
+    Frame_Buffer_Mask* reused = tail;
+    reused->establish_configuration(width, height, x, y);
+    reused->clear_and_rasterize_mask(contours);
+    move_to_front(reused);
+    return reused;
 }
 
 Frame_Buffer_Mask* Mask_Cache_Data::make_mask(const VT_Contour_Set& contours, std::int32_t width, std::int32_t height,
@@ -69,8 +70,8 @@ Frame_Buffer_Mask* Mask_Cache_Data::make_mask(const VT_Contour_Set& contours, st
     return mask;
 }
 
-Frame_Buffer_Mask* Mask_Cache_Data::move_to_front(Frame_Buffer_Mask* mask) {
-    if (mask == head) return mask;
+void Mask_Cache_Data::move_to_front(Frame_Buffer_Mask* mask) {
+    if (mask == head) return;
     if (mask == tail) {
         mask->prev->next = nullptr;
         tail = mask->prev;
@@ -82,7 +83,6 @@ Frame_Buffer_Mask* Mask_Cache_Data::move_to_front(Frame_Buffer_Mask* mask) {
     mask->prev = nullptr;
     head->prev = mask;
     head = mask;
-    return mask;
 }
 
 void Mask_Cache_Data::clear() {

@@ -34,14 +34,14 @@ public:
     VT_Counted* clone() const override;
 
     // Finds or builds the mask for `contours` and the window of width x
-    // height at (x, y), and leaves it at head. Always true, except that it
-    // leaves the list empty when a first mask cannot be allocated.
-    bool fetch_mask(const VT_Contour_Set& contours, std::int32_t width, std::int32_t height, std::int32_t x,
-                    std::int32_t y);
+    // height at (x, y), leaves it at head and returns it; null, the list
+    // left empty, when a first mask cannot be allocated.
+    Frame_Buffer_Mask* fetch_mask(const VT_Contour_Set& contours, std::int32_t width, std::int32_t height,
+                                  std::int32_t x, std::int32_t y);
     // A new mask, configured and rasterised, on no list; null without storage.
     Frame_Buffer_Mask* make_mask(const VT_Contour_Set& contours, std::int32_t width, std::int32_t height,
                                  std::int32_t x, std::int32_t y);
-    Frame_Buffer_Mask* move_to_front(Frame_Buffer_Mask* mask);
+    void move_to_front(Frame_Buffer_Mask* mask);
     // Deletes every mask on the list.
     void clear();
 

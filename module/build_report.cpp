@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "module/thread_setting.h"
-#include "raster/pixel_loops.h"
+#include "raster/instruction_sets.h"
 
 namespace tarnwick {
 

@@ -1,7 +1,7 @@
 #include "mask/mask_cache_user.h"
 #include "module/build_report.h"
+#include "module/image_handlers.h"
 #include "module/renderer.h"
-#include "raster/image_handlers.h"
 
 namespace tarnwick {
 namespace {

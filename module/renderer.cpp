@@ -1,7 +1,7 @@
 #include "module/renderer.h"
 
 #include "module/thread_setting.h"
-#include "raster/row_bands.h"
+#include "raster/row_bands.h"  // Band_Threshold_Bytes
 
 namespace tarnwick {
 

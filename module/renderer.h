@@ -6,6 +6,7 @@
 #include "mask/mask_cache.h"
 #include "module/option_set.h"
 #include "module/worker_pool.h"
+#include "raster/image_requests.h"
 #include "vexa/vexa.h"
 
 namespace tarnwick {
@@ -15,22 +16,19 @@ namespace tarnwick {
 // them as runs of visible pixels, applying the magic colour, the alpha rule,
 // the highlight pattern and clip masks.
 //
-// Its members are defined in three folders, which share this header:
-//   module/  construction, the option accessors, the band workers and
-//            establish (renderer.cpp, establish.cpp)
-//   raster/  the highlight palette (highlight_palette.cpp), the unmasked
-//            writers (buffer_writers.cpp) and the forwarders (forwarders.cpp)
-//   mask/    select_mask (select_mask.cpp) and the masked writers
-//            (masked_writers.cpp)
-// Every writer runs the walk of raster/writer_walk.h, every forwarder that of
-// raster/forwarders.cpp.
+// It decides what is drawn (options, colour buffer, clip mask, where runs
+// go) and asks raster/ to draw it: the handlers (module/image_handlers.cpp)
+// call write_image or forward_image (module/image_drawing.cpp), which make a
+// request of raster/image_requests.h.
 class CTarnwick final : public VT_Renderer_Data {
 public:
     explicit CTarnwick(VT_Renderer_Data** from);
     ~CTarnwick() override;
 
     VT_Counted* clone() const override;
-    // The three accessors answer for next_renderer, or null without one.
+    // The three accessors answer for next_renderer, or null without one. The
+    // output renderer options are its current ones: output_renderer_options
+    // and output_current_renderer_options return the same object.
     VT_Renderer_Options* output_renderer_options() override;
     VT_Renderer_Options* output_current_renderer_options() override;
     VT_Option_Table* output_current_options() override;
@@ -43,52 +41,28 @@ public:
     // when there is no driver or its table lacks the name.
     VT_Option_Value find_driver_option(const VT_String& name) const;
 
-    // Highlight palette (raster/highlight_palette.cpp).
+    // Fills highlight_palette from the driver's "Palette" (module/highlight_palette.cpp).
     void build_highlight_palette();
 
-    // Mask selection (mask/select_mask.cpp): true when the head of
-    // mask_cache is now the clip mask for these contours.
-    bool select_mask(const VT_Contour_Set& clip_contours);
-
-    // Colour-buffer writers. They store only pixels inside the colour buffer
-    // (and, masked, inside the mask raster); a clipped pixel is skipped
-    // without changing the source walk, the pattern phases or the mask bits
-    // of the pixels that are stored.
-    void write_index8(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
-                      std::int32_t row_step, const std::uint8_t* pixels);
-    void write_index8_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
-                                  std::int32_t row_step, const std::uint8_t* pixels,
-                                  const VT_DCI_Point* pattern_origin);
-    void write_index8_masked(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
-                             std::int32_t row_step, const std::uint8_t* pixels);
-    void write_index8_masked_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start,
-                                         const VT_DCI_Point* end, std::int32_t row_step, const std::uint8_t* pixels,
-                                         const VT_DCI_Point* pattern_origin);
-    void write_rgb32(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
-                     std::int32_t row_step, const VT_RGB32* pixels);
-    void write_rgb32_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
-                                 std::int32_t row_step, const VT_RGB32* pixels, const VT_DCI_Point* pattern_origin);
-    void write_rgb32_masked(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
-                            std::int32_t row_step, const VT_RGB32* pixels);
-    void write_rgb32_masked_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start,
-                                        const VT_DCI_Point* end, std::int32_t row_step, const VT_RGB32* pixels,
-                                        const VT_DCI_Point* pattern_origin);
+    // Writes an image the host passed to a DCI image action into the colour
+    // buffer, highlighted or not with the start point as pattern origin.
+    // When the rendition has clip contours and "Use Mask" gave a cache, the
+    // contours' mask clips it; when "Use Mask" asked for a cache and none
+    // could be made, or no mask can be made, a clipped image is not drawn,
+    // never drawn unclipped. Stores only pixels inside the colour buffer
+    // (and the mask raster).
+    template <class Pixel>
+    void write_image(const VT_Rendition& rendition, const Host_Image<Pixel>& image, bool highlighted);
+    // Passes an image on to next_renderer as runs of visible pixels (or
+    // whole, plain RGB32 without a transparent pixel or with "As Opaque").
+    template <class Pixel>
+    void forward_image(const VT_Rendition& rendition, const Host_Image<Pixel>& image, bool highlighted);
 
     // The workers that draw the bands of large images (raster/row_bands.h):
     // band_threads - 1 threads of the pool that the process's renderers
     // share, taken on first use; null when none could be started, and the
     // renderer then draws every image alone.
     Worker_Pool* band_workers() noexcept;
-
-    // Forwarders: runs of visible pixels to next_renderer.
-    void forward_index8_runs(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
-                             std::int32_t row_step, const std::uint8_t* pixels);
-    void forward_index8_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
-                                    std::int32_t row_step, const std::uint8_t* pixels);
-    void forward_rgb32_runs(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
-                            std::int32_t row_step, const VT_RGB32* pixels);
-    void forward_rgb32_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
-                                   std::int32_t row_step, const VT_RGB32* pixels);
 
     Option_Set option_set;  // the options as registered in `options`
     Option_Set current_option_set;  // the same, in `current_options`; every read goes through it

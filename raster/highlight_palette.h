@@ -6,8 +6,11 @@
 
 namespace tarnwick {
 
-// The index of the palette entry nearest to `color`: the first entry, in
-// index order, at the smallest squared distance over the three colour bytes.
-std::uint8_t nearest_palette_index(VT_RGB32 color, VT_Palette palette);
+// The highlight palette of a palette of 256 entries: entry i is the index of
+// the entry nearest to the complement of entry i's colour (each of its three
+// colour bytes 255 minus itself, alpha kept), the first in index order at the
+// smallest squared distance over the colour bytes. Without entries, every
+// index stands for itself.
+void make_highlight_palette(const VT_Palette_Entry* entries, std::uint8_t (&highlight_palette)[256]) noexcept;
 
 }  // namespace tarnwick

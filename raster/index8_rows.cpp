@@ -1,4 +1,4 @@
-#include "mask/mask_bit_cursor.h"
+#include "mask/mask_layout.h"
 #include "raster/highlight_pattern.h"
 #include "raster/scalar_pixel_loops.h"
 
@@ -8,9 +8,9 @@ namespace tarnwick::scalar {
 // pixel. Masked, a set mask bit holds the pixel back, or in highlighted
 // drawing sends it through the palette instead.
 template <bool Masked, bool Highlighted>
-void Index8_Rows::rows(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
-                       std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette,
-                       const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
+void Index8_Row_Rule::rows(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
+                           std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette,
+                           const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
     const Mask_Bit_Cursor first(mask_byte, static_cast<std::int32_t>(mask_bit));
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t v = src[i];
@@ -23,30 +23,10 @@ void Index8_Rows::rows(const std::uint8_t* src, std::uint8_t* dst, std::size_t c
     }
 }
 
-template Index8_Row_Loop Index8_Rows::rows<false, false>;
-template Index8_Row_Loop Index8_Rows::rows<false, true>;
-template Index8_Row_Loop Index8_Rows::rows<true, false>;
-template Index8_Row_Loop Index8_Rows::rows<true, true>;
-
-void index8_row(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic) {
-    Index8_Rows::rows<false, false>(src, dst, count, magic, 0, 0, nullptr, nullptr, 0);
-}
-
-void index8_row_highlighted(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
-                            std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette) {
-    Index8_Rows::rows<false, true>(src, dst, count, magic, row_word, column_phase, palette, nullptr, 0);
-}
-
-void index8_row_masked(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
-                       const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
-    Index8_Rows::rows<true, false>(src, dst, count, magic, 0, 0, nullptr, mask_byte, mask_bit);
-}
-
-void index8_row_masked_highlighted(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
-                                   std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette,
-                                   const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
-    Index8_Rows::rows<true, true>(src, dst, count, magic, row_word, column_phase, palette, mask_byte, mask_bit);
-}
+template Index8_Row_Loop Index8_Row_Rule::rows<false, false>;
+template Index8_Row_Loop Index8_Row_Rule::rows<false, true>;
+template Index8_Row_Loop Index8_Row_Rule::rows<true, false>;
+template Index8_Row_Loop Index8_Row_Rule::rows<true, true>;
 
 void index8_row_substitute(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::uint32_t row_word,
                            std::uint32_t column_phase, const std::uint8_t* palette) {

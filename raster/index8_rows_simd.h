@@ -12,6 +12,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "raster/lanes.h"
 #include "raster/row_blocks.h"
 #include "raster/scalar_pixel_loops.h"
 
@@ -131,43 +132,56 @@ struct No_Pattern_Lanes {
     explicit No_Pattern_Lanes(std::uint32_t) {}
 };
 
-template <class Wide, class Narrow> struct Index8_Rows {
-    // Every Index8 row loop by its flags, with the argument order of
-    // scalar::Index8_Rows; one kernel for all four. Each vector is loaded,
-    // selected and stored: magic pixels (and, masked without highlight,
-    // clipped ones) keep the destination, the others take the source or,
-    // where the lanes have byte shuffles and the pixel is a pattern pixel or
-    // clipped in highlighted drawing, its palette value looked up in the
-    // vector. Where they have none, those palette values are put in after
-    // the store: clipped pixels one by one in each block, pattern pixels in
-    // a pass over the row. The two marks of a pattern row take a cheaper
-    // path in blocks of 32 (Pattern_Pair) when unmasked, or masked with no
-    // mask bit set; a masked highlighted block with a set bit is looked up
-    // whole.
-    template <bool Masked, bool Highlighted>
-    static void rows(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
-                     std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette,
-                     const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
-        constexpr bool look_up = Highlighted && Wide::has_lookup;
-        const Magic_Index m(magic);
-        // The kernel of blocks that start at `start`, called with a block's
-        // start and its mask bits.
-        const auto kernel_of = [&]<class B>(B, std::size_t start) {
+// The Index8 row loops of one level: rows<M, H> picks the rule by its flags
+// (row_loops.h), and each rule is a function of its own over the block
+// kernels of Row.
+template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
+    // Whether palette values are looked up in the vector before its store;
+    // without, they are put in after it, clipped pixels one by one in each
+    // block and pattern pixels in a pass over the row.
+    static constexpr bool look_up = Wide::has_lookup;
+
+    // One row's arguments, and the kernels of its blocks of pixels, each made
+    // for the blocks that start at one place (in the pattern, and against
+    // the mask bytes) and called with a block's start.
+    struct Row {
+        const std::uint8_t* src;
+        std::uint8_t* dst;
+        std::int32_t magic;
+        std::uint32_t row_word;
+        std::uint32_t column_phase;
+        const std::uint8_t* palette;
+        const std::uint8_t* mask_byte;
+        std::uint32_t mask_bit;
+
+        // Every vector loaded, selected and stored: magic pixels (and,
+        // masked without highlight, clipped ones) keep the destination, the
+        // others take the source or, looked up, their palette value where
+        // they are pattern pixels or clipped in highlighted drawing.
+        template <bool Masked, bool Highlighted, class B> struct Select_Block {
             using L = typename B::Lanes;
-            using Pattern = std::conditional_t<look_up, Pattern_Lanes<L, B::pixels>, No_Pattern_Lanes>;
-            return [=, pattern = Pattern(look_up ? pattern_bits<B::pixels>(row_word, column_phase, start) : 0)](
-                       std::size_t i, [[maybe_unused]] std::uint32_t clipped) {
+            static constexpr bool mapped = Highlighted && look_up;
+            using Pattern = std::conditional_t<mapped, Pattern_Lanes<L, B::pixels>, No_Pattern_Lanes>;
+
+            void operator()(std::size_t i) const {
+                std::uint32_t clipped = 0;
+                if constexpr (Masked) clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i, on_byte);
+                with_mask_bits(i, clipped);
+            }
+
+            void with_mask_bits(std::size_t i, [[maybe_unused]] std::uint32_t clipped) const {
                 for (std::size_t k = 0; k < B::pixels / L::bytes; ++k) {
                     const std::size_t j = k * L::bytes;
                     const auto s = L::load(src + i + j);
-                    auto kept = m.lanes<L>(s);
+                    auto kept = m.template lanes<L>(s);
                     auto value = s;
                     if constexpr (Masked && !Highlighted)
                         kept = L::either(kept, L::byte_mask_msb(mask_from(clipped, j)));
-                    if constexpr (look_up) {
-                        auto mapped = pattern.lanes[k];
-                        if constexpr (Masked) mapped = L::either(mapped, L::byte_mask_msb(mask_from(clipped, j)));
-                        value = L::select(mapped, L::lookup256(s, palette), s);
+                    if constexpr (mapped) {
+                        auto through_palette = pattern.lanes[k];
+                        if constexpr (Masked)
+                            through_palette = L::either(through_palette, L::byte_mask_msb(mask_from(clipped, j)));
+                        value = L::select(through_palette, L::lookup256(s, palette), s);
                     }
                     L::store(dst + i + j, L::select(kept, L::load(dst + i + j), value));
                     if constexpr (Masked && Highlighted && !look_up) {
@@ -175,98 +189,129 @@ template <class Wide, class Narrow> struct Index8_Rows {
                                      [&](unsigned bit) { map_pixel(src, dst, i + j + (bit ^ 7u), magic, palette); });
                     }
                 }
-            };
+            }
+
+            const std::uint8_t* src;
+            std::uint8_t* dst;
+            Magic_Index m;
+            std::int32_t magic;
+            const std::uint8_t* palette;
+            Pattern pattern;
+            const std::uint8_t* mask_byte;
+            std::uint32_t mask_bit;
+            bool on_byte;
         };
-        // With 32-byte vectors the blocks made for one place (32 pixels
-        // apart) all start on a mask byte or all off it, so this is tested
-        // once for them and their mask bytes load as they are. (With 16-byte
-        // vectors that measured slower than testing each block.)
-        [[maybe_unused]] const auto on_byte = [&](std::size_t start) {
-            return Masked && Wide::bytes == 32 && (mask_bit + start) % 8 == 0;
+
+        // A block of 32 through Pattern_Pair, with the highlighted rule.
+        template <class L> struct Pair_Block {
+            void operator()(std::size_t i) const { pair.write(src + i, dst + i, m, palette); }
+
+            const std::uint8_t* src;
+            std::uint8_t* dst;
+            Magic_Index m;
+            const std::uint8_t* palette;
+            Pattern_Pair<L> pair;
         };
-        const auto make = [&]<class B>(B block, std::size_t start) {
-            // [=]: the unmasked loops leave the mask arguments uncaptured.
-            return [=, kernel = kernel_of(block, start), on_byte = on_byte(start)](std::size_t i) {
-                std::uint32_t clipped = 0;
-                if constexpr (Masked) clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i, on_byte);
-                kernel(i, clipped);
-            };
+
+        // A masked highlighted block of 32: without a clipped pixel it follows
+        // the highlighted rule, as cheaply as an unmasked one; only the
+        // others are looked up whole.
+        template <class B> struct Split_Block {
+            void operator()(std::size_t i) const {
+                const std::uint32_t clipped = mask_bits<32>(whole.mask_byte, whole.mask_bit + i, whole.on_byte);
+                if (clipped == 0) {
+                    pair(i);
+                } else {
+                    whole.with_mask_bits(i, clipped);
+                }
+            }
+
+            Pair_Block<typename B::Lanes> pair;
+            Select_Block<true, true, B> whole;
         };
+
+        template <bool Masked, bool Highlighted, class B>
+        Select_Block<Masked, Highlighted, B> select(std::size_t start) const {
+            using Pattern = typename Select_Block<Masked, Highlighted, B>::Pattern;
+            const std::uint32_t bits = Select_Block<Masked, Highlighted, B>::mapped
+                                           ? pattern_bits<B::pixels>(row_word, column_phase, start)
+                                           : 0;
+            return {src,       dst,      Magic_Index(magic), magic, palette, Pattern(bits),
+                    mask_byte, mask_bit, on_mask_byte(start)};
+        }
+        template <class B> Pair_Block<typename B::Lanes> pair(std::size_t start) const {
+            return {src, dst, Magic_Index(magic), palette,
+                    Pattern_Pair<typename B::Lanes>(pattern_bits<32>(row_word, column_phase, start))};
+        }
+        template <class B> Split_Block<B> split(std::size_t start) const {
+            return {pair<B>(start), select<true, true, B>(start)};
+        }
+
+        // With 32-byte vectors the blocks made for one place (32 pixels apart)
+        // all start on a mask byte or all off it, so this is tested once for
+        // them and their mask bytes load as they are. (With 16-byte vectors
+        // that measured slower than testing each block.)
+        bool on_mask_byte(std::size_t start) const { return Wide::bytes == 32 && (mask_bit + start) % 8 == 0; }
+    };
+
+    template <bool Masked, bool Highlighted>
+    static void rows(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
+                     std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette,
+                     const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
+        const Row row{src, dst, magic, row_word, column_phase, palette, mask_byte, mask_bit};
         bool covered;
-        if constexpr (look_up && !Masked) {
-            // Four loads and a 16-bit broadcast map a block of 32 where a
-            // lookup of each vector takes some forty instructions.
-            const auto pair = [&]<class B>(B block, std::size_t start) {
-                using L = typename B::Lanes;
-                if constexpr (B::pixels == 32) {
-                    return [src, dst, palette, m,
-                            columns = Pattern_Pair<L>(pattern_bits<32>(row_word, column_phase, start))](std::size_t i) {
-                        columns.write(src + i, dst + i, m, palette);
-                    };
-                } else {
-                    return make(block, start);
-                }
-            };
-            covered = Pattern_Pair<Wide>::fits(row_word) ? cover_row_by_phase<Wide, Narrow, 1>(count, dst, pair)
-                                                         : cover_row_by_phase<Wide, Narrow, 1>(count, dst, make);
-        } else if constexpr (look_up) {
-            // Blocks of 32 without a clipped pixel follow the highlighted
-            // rule, as cheaply as unmasked ones; only the others are looked
-            // up whole.
-            const auto split = [&]<class B>(B block, std::size_t start) {
-                using L = typename B::Lanes;
-                if constexpr (B::pixels == 32) {
-                    return [src, dst, palette, m, mask_byte, mask_bit, on_byte = on_byte(start),
-                            columns = Pattern_Pair<L>(pattern_bits<32>(row_word, column_phase, start)),
-                            kernel = kernel_of(block, start)](std::size_t i) {
-                        const std::uint32_t clipped = mask_bits<32>(mask_byte, mask_bit + i, on_byte);
-                        if (clipped == 0) {
-                            columns.write(src + i, dst + i, m, palette);
-                        } else {
-                            kernel(i, clipped);
-                        }
-                    };
-                } else {
-                    return make(block, start);
-                }
-            };
-            covered = Pattern_Pair<Wide>::fits(row_word) ? cover_row_by_phase<Wide, Narrow, 1>(count, dst, split)
-                                                         : cover_row_by_phase<Wide, Narrow, 1>(count, dst, make);
-        } else if constexpr (!Masked && !Highlighted) {
-            // Nothing depends on the place in the pattern: each block makes
-            // its kernel, and a row of 32 (a sprite's) is one block.
-            covered =
-                cover_row<Wide, Narrow, 1>(count, dst, [&]<class B>(B block, std::size_t i) { make(block, i)(i); });
+        if constexpr (Highlighted) {
+            covered = highlighted<Masked>(row, count);
+        } else if constexpr (Masked) {
+            covered = masked(row, count);
         } else {
-            covered = cover_row_by_phase<Wide, Narrow, 1>(count, dst, make);
+            covered = plain(row, count);
         }
         if (!covered) {
-            scalar::Index8_Rows::rows<Masked, Highlighted>(src, dst, count, magic, row_word, column_phase, palette,
-                                                           mask_byte, mask_bit);
+            scalar::Index8_Row_Rule::rows<Masked, Highlighted>(src, dst, count, magic, row_word, column_phase, palette,
+                                                               mask_byte, mask_bit);
         } else if constexpr (Highlighted && !look_up) {
             map_pattern_pixels(src, dst, count, magic, row_word, column_phase, palette);
         }
     }
 
-    static void row(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic) {
-        rows<false, false>(src, dst, count, magic, 0, 0, nullptr, nullptr, 0);
+    // Each rule answers false, having written nothing, for a row shorter than
+    // a Narrow vector, which the scalar loop takes.
+
+    // Indices other than magic are stored. Nothing depends on the place in
+    // the pattern: each block makes its kernel, and a row of 32 (a sprite's)
+    // is one block.
+    static bool plain(const Row& row, std::size_t count) {
+        return cover_row<Wide, Narrow, 1>(
+            count, row.dst, [&]<class B>(B, std::size_t i) { row.template select<false, false, B>(i)(i); });
     }
 
-    static void row_highlighted(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
-                                std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette) {
-        rows<false, true>(src, dst, count, magic, row_word, column_phase, palette, nullptr, 0);
+    // As plain, pixels under a set mask bit left alone.
+    static bool masked(const Row& row, std::size_t count) {
+        return cover_row_by_phase<Wide, Narrow, 1>(
+            count, row.dst, [&]<class B>(B, std::size_t start) { return row.template select<true, false, B>(start); });
     }
 
-    static void row_masked(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
-                           const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
-        rows<true, false>(src, dst, count, magic, 0, 0, nullptr, mask_byte, mask_bit);
-    }
-
-    static void row_masked_highlighted(const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
-                                       std::int32_t magic, std::uint32_t row_word, std::uint32_t column_phase,
-                                       const std::uint8_t* palette, const std::uint8_t* mask_byte,
-                                       std::uint32_t mask_bit) {
-        rows<true, true>(src, dst, count, magic, row_word, column_phase, palette, mask_byte, mask_bit);
+    // As plain, pattern pixels stored as their palette values, and masked
+    // pixels under a set mask bit too: blocks of 32 by Pattern_Pair where the
+    // row word lets it place the pattern pixels (masked, those blocks without
+    // a clipped pixel).
+    template <bool Masked> static bool highlighted(const Row& row, std::size_t count) {
+        if constexpr (look_up) {
+            if (Pattern_Pair<Wide>::fits(row.row_word)) {
+                return cover_row_by_phase<Wide, Narrow, 1>(count, row.dst, [&]<class B>(B, std::size_t start) {
+                    if constexpr (B::pixels != 32) {
+                        return row.template select<Masked, true, B>(start);
+                    } else if constexpr (Masked) {
+                        return row.template split<B>(start);
+                    } else {
+                        return row.template pair<B>(start);
+                    }
+                });
+            }
+        }
+        return cover_row_by_phase<Wide, Narrow, 1>(
+            count, row.dst, [&]<class B>(B, std::size_t start) { return row.template select<Masked, true, B>(start); });
     }
 
     // Rows of 32 or more whose pattern pixels Pattern_Pair can place are

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "raster/lookup_by_rows.h"
+
 namespace tarnwick {
 namespace {
 
@@ -33,6 +35,7 @@ struct Avx2_Lanes {
     static V either(V a, V b) { return _mm256_or_si256(a, b); }
     static V toggle(V a, V b) { return _mm256_xor_si256(a, b); }
     static V select(V m, V a, V b) { return _mm256_blendv_epi8(b, a, m); }
+    static V select_by_sign8(V m, V a, V b) { return _mm256_blendv_epi8(b, a, m); }
     static V unless(V m, V b) { return _mm256_andnot_si256(m, b); }
     static std::uint32_t bits8(V v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
 
@@ -68,30 +71,8 @@ struct Avx2_Lanes {
 
     // Shuffles within each 16-byte half.
     static V shuffle8(V table, V idx) { return _mm256_shuffle_epi8(table, idx); }
-    static V lane_numbers() {
-        return _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,  //
-                                16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-    }
-
     // As Sse41_Lanes::lookup256, each row of entries in both halves.
-    static V lookup256(V idx, const std::uint8_t* table) {
-        const V low = _mm256_and_si256(idx, _mm256_set1_epi8(0x0F));
-        const auto row = [&](int k) {
-            const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k));
-            return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(entries), low);
-        };
-        const V bit4 = _mm256_slli_epi16(idx, 3);
-        const V bit5 = _mm256_slli_epi16(idx, 2);
-        const V bit6 = _mm256_slli_epi16(idx, 1);
-        const auto quarter = [&](int k) {
-            const V first = _mm256_blendv_epi8(row(4 * k), row(4 * k + 1), bit4);
-            const V second = _mm256_blendv_epi8(row(4 * k + 2), row(4 * k + 3), bit4);
-            return _mm256_blendv_epi8(first, second, bit5);
-        };
-        const V lower = _mm256_blendv_epi8(quarter(0), quarter(1), bit6);
-        const V upper = _mm256_blendv_epi8(quarter(2), quarter(3), bit6);
-        return _mm256_blendv_epi8(lower, upper, idx);
-    }
+    static V lookup256(V idx, const std::uint8_t* table) { return lookup_by_rows<Avx2_Lanes>(idx, table); }
 
     static V interleave_lo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
     static V interleave_hi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
@@ -105,6 +86,7 @@ struct Avx2_Lanes {
         return _mm256_castps_si256(
             _mm256_blendv_ps(_mm256_castsi256_ps(b), _mm256_castsi256_ps(a), _mm256_castsi256_ps(m)));
     }
+    template <int N> static V shift_left16(V a) { return _mm256_slli_epi16(a, N); }
     template <int N> static V shift_right16(V a) { return _mm256_srli_epi16(a, N); }
     static V mul16_high(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     static V add16(V a, V b) { return _mm256_add_epi16(a, b); }

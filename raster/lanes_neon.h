@@ -4,7 +4,7 @@
 // use them. Every operation gives, lane for lane, what its SSE2 namesake in
 // lanes_sse2.h gives, so the loops built on them equal the scalar ones the
 // same way. Only files built for aarch64 include this; see
-// simd_pixel_loops.h for why everything here has internal linkage.
+// simd_level_tables.h for why everything here has internal linkage.
 //
 // The 256-entry lookup comes from four 64-byte table lookups, so the Index8
 // loops map palette values in the vector; the alpha rule takes the 16-bit

@@ -1,7 +1,7 @@
 #pragma once
 
 // The 16-byte lanes of SSE2, as the generic row loops use them. Only files
-// built for one instruction set include this; see simd_pixel_loops.h for why
+// built for one instruction set include this; see simd_level_tables.h for why
 // everything here has internal linkage.
 
 #include <emmintrin.h>

@@ -7,6 +7,7 @@
 #include <smmintrin.h>
 
 #include "raster/lanes_sse2.h"
+#include "raster/lookup_by_rows.h"
 
 namespace tarnwick {
 namespace {
@@ -16,6 +17,8 @@ struct Sse41_Lanes : Sse2_Lanes {
     static constexpr bool has_byte_products = true;
 
     static V select(V m, V a, V b) { return _mm_blendv_epi8(b, a, m); }
+    // a where the top bit of m's byte lane is set, else b.
+    static V select_by_sign8(V m, V a, V b) { return _mm_blendv_epi8(b, a, m); }
 
     static V byte_mask(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x8040201008040201ull); }
     static V byte_mask_msb(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x0102040810204080ull); }
@@ -39,30 +42,8 @@ struct Sse41_Lanes : Sse2_Lanes {
     }
 
     static V shuffle8(V table, V idx) { return _mm_shuffle_epi8(table, idx); }
-    static V lane_numbers() { return _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
-
-    // table[idx] in every byte lane, table being 256 bytes: each row of
-    // sixteen entries shuffled by the low four bits of idx, then the row
-    // that the high four bits name chosen in four rounds of halving.
-    static V lookup256(V idx, const std::uint8_t* table) {
-        const V low = _mm_and_si128(idx, _mm_set1_epi8(0x0F));
-        const auto row = [&](int k) { return _mm_shuffle_epi8(load(table + 16 * k), low); };
-        // Bit b of idx sits in bit 7 of its byte after a shift by 7 - b,
-        // where blendv reads it (16-bit shifts move no bit across into bit 7).
-        const V bit4 = _mm_slli_epi16(idx, 3);
-        const V bit5 = _mm_slli_epi16(idx, 2);
-        const V bit6 = _mm_slli_epi16(idx, 1);
-        // Rows 4k .. 4k + 3 down to one, taken a pair at a time so that few
-        // rows are live at once.
-        const auto quarter = [&](int k) {
-            const V first = _mm_blendv_epi8(row(4 * k), row(4 * k + 1), bit4);
-            const V second = _mm_blendv_epi8(row(4 * k + 2), row(4 * k + 3), bit4);
-            return _mm_blendv_epi8(first, second, bit5);
-        };
-        const V lower = _mm_blendv_epi8(quarter(0), quarter(1), bit6);
-        const V upper = _mm_blendv_epi8(quarter(2), quarter(3), bit6);
-        return _mm_blendv_epi8(lower, upper, idx);
-    }
+    // table[idx] in every byte lane, table being 256 bytes.
+    static V lookup256(V idx, const std::uint8_t* table) { return lookup_by_rows<Sse41_Lanes>(idx, table); }
 
     static V min31(V a, V b) { return _mm_min_epu32(a, b); }
     static std::uint32_t smallest32(V v) {

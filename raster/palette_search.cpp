@@ -2,7 +2,7 @@
 
 namespace tarnwick::scalar {
 
-std::uint8_t nearest_palette_index(VT_RGB32 color, const VT_Palette_Entry* entries) {
+std::uint8_t nearest_entry(VT_RGB32 color, const VT_Palette_Entry* entries) {
     std::uint32_t best_distance = 0xFFFFFFFFu;
     std::uint8_t best_index = 255;
     for (std::uint32_t i = 0; i < 256; ++i) {

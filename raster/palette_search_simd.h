@@ -7,12 +7,17 @@
 
 #include <cstdint>
 
+#include "raster/lanes.h"
 #include "vexa/color.h"
 
 namespace tarnwick {
 namespace {
 
-template <class L> std::uint8_t nearest_palette_index(VT_RGB32 color, const VT_Palette_Entry* entries) {
+template <Lanes L> struct Palette_Search {
+    static std::uint8_t nearest_entry(VT_RGB32 color, const VT_Palette_Entry* entries);
+};
+
+template <Lanes L> std::uint8_t Palette_Search<L>::nearest_entry(VT_RGB32 color, const VT_Palette_Entry* entries) {
     using V = typename L::V;
     constexpr std::uint32_t per_vector = L::bytes / 4;
     // Each colour as two 16-bit lanes per 32-bit one: bytes 0 and 2 in the

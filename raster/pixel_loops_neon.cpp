@@ -1,9 +1,11 @@
 #include "raster/lanes_neon.h"
-#include "raster/simd_loop_table.h"
-#include "raster/simd_pixel_loops.h"
+#include "raster/simd_level_tables.h"
 
 namespace tarnwick {
 
-constinit const Pixel_Loops neon_pixel_loops = simd_pixel_loops<Neon_Lanes, Neon_Lanes>();
+static_assert(Lanes<Neon_Lanes>);
+
+// Advanced SIMD is part of the aarch64 baseline: nothing more is needed.
+extern constinit const Level_Tables neon_level_tables = simd_level_tables<Neon_Lanes, Neon_Lanes>(0);
 
 }  // namespace tarnwick

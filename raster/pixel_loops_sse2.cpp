@@ -1,9 +1,10 @@
 #include "raster/lanes_sse2.h"
-#include "raster/simd_loop_table.h"
-#include "raster/simd_pixel_loops.h"
+#include "raster/simd_level_tables.h"
 
 namespace tarnwick {
 
-constinit const Pixel_Loops sse2_pixel_loops = simd_pixel_loops<Sse2_Lanes, Sse2_Lanes>();
+static_assert(Lanes<Sse2_Lanes>);
+
+extern constinit const Level_Tables sse2_level_tables = simd_level_tables<Sse2_Lanes, Sse2_Lanes>(cpu_feature::sse2);
 
 }  // namespace tarnwick

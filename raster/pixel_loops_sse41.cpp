@@ -1,9 +1,12 @@
 #include "raster/lanes_sse41.h"
-#include "raster/simd_loop_table.h"
-#include "raster/simd_pixel_loops.h"
+#include "raster/simd_level_tables.h"
 
 namespace tarnwick {
 
-constinit const Pixel_Loops sse41_pixel_loops = simd_pixel_loops<Sse41_Lanes, Sse41_Lanes>();
+static_assert(Lanes<Sse41_Lanes>);
+
+// Built with SSE4.1 (and with it SSSE3) and POPCNT.
+extern constinit const Level_Tables sse41_level_tables = simd_level_tables<Sse41_Lanes, Sse41_Lanes>(
+    cpu_feature::sse2 | cpu_feature::ssse3 | cpu_feature::sse41 | cpu_feature::popcnt);
 
 }  // namespace tarnwick

@@ -1,4 +1,4 @@
-#include "mask/mask_bit_cursor.h"
+#include "mask/mask_layout.h"
 #include "raster/highlight_pattern.h"
 #include "raster/rgb32_blend.h"
 #include "raster/scalar_pixel_loops.h"
@@ -16,9 +16,9 @@ VT_RGB32 complemented(VT_RGB32 p) noexcept {
 // Plain drawing runs the alpha rule. The other variants leave alpha 0 and
 // pixels under a set mask bit alone and copy the rest whole, pattern pixels
 // with their colour bytes complemented.
-template <bool Masked, bool Highlighted> void Rgb32_Rows::rows(const VT_RGB32* src, VT_RGB32* dst, std::size_t count,
-                                                               std::uint32_t row_word, std::uint32_t column_phase,
-                                                               const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
+template <bool Masked, bool Highlighted>
+void Rgb32_Row_Rule::rows(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
+                          std::uint32_t column_phase, const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
     const Mask_Bit_Cursor first(mask_byte, static_cast<std::int32_t>(mask_bit));
     for (std::size_t i = 0; i < count; ++i) {
         const VT_RGB32 p = src[i];
@@ -33,29 +33,10 @@ template <bool Masked, bool Highlighted> void Rgb32_Rows::rows(const VT_RGB32* s
     }
 }
 
-template Rgb32_Row_Loop Rgb32_Rows::rows<false, false>;
-template Rgb32_Row_Loop Rgb32_Rows::rows<false, true>;
-template Rgb32_Row_Loop Rgb32_Rows::rows<true, false>;
-template Rgb32_Row_Loop Rgb32_Rows::rows<true, true>;
-
-void rgb32_row_blend(const VT_RGB32* src, VT_RGB32* dst, std::size_t count) {
-    Rgb32_Rows::rows<false, false>(src, dst, count, 0, 0, nullptr, 0);
-}
-
-void rgb32_row_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
-                           std::uint32_t column_phase) {
-    Rgb32_Rows::rows<false, true>(src, dst, count, row_word, column_phase, nullptr, 0);
-}
-
-void rgb32_row_masked(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, const std::uint8_t* mask_byte,
-                      std::uint32_t mask_bit) {
-    Rgb32_Rows::rows<true, false>(src, dst, count, 0, 0, mask_byte, mask_bit);
-}
-
-void rgb32_row_masked_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
-                                  std::uint32_t column_phase, const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
-    Rgb32_Rows::rows<true, true>(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
-}
+template Rgb32_Row_Loop Rgb32_Row_Rule::rows<false, false>;
+template Rgb32_Row_Loop Rgb32_Row_Rule::rows<false, true>;
+template Rgb32_Row_Loop Rgb32_Row_Rule::rows<true, false>;
+template Rgb32_Row_Loop Rgb32_Row_Rule::rows<true, true>;
 
 void rgb32_row_substitute(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
                           std::uint32_t column_phase) {

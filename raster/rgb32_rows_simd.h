@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "raster/lanes.h"
 #include "raster/row_blocks.h"
 #include "raster/scalar_pixel_loops.h"
 #include "vexa/color.h"
@@ -15,7 +16,7 @@
 namespace tarnwick {
 namespace {
 
-template <class Wide, class Narrow> struct Rgb32_Rows {
+template <Lanes Wide, Lanes Narrow> struct Rgb32_Rows {
     static constexpr std::uint32_t alpha_byte = 0xFF000000u;
     static constexpr std::uint32_t color_bytes = 0x00FFFFFFu;
 
@@ -126,7 +127,9 @@ template <class Wide, class Narrow> struct Rgb32_Rows {
                     L::store(d + k * step, blended<L>(pixels[k], L::load(d + k * step)));
             }
         };
-        const auto rest = [&](std::size_t i, std::size_t n) { scalar::rgb32_row_blend(src + i, dst + i, n); };
+        const auto rest = [&](std::size_t i, std::size_t n) {
+            scalar::Rgb32_Row_Rule::rows<false, false>(src + i, dst + i, n, 0, 0, nullptr, 0);
+        };
         run_row_once<Wide, Narrow, 4>(count, dst, kernel, rest);
     }
 
@@ -156,11 +159,12 @@ template <class Wide, class Narrow> struct Rgb32_Rows {
             };
         };
         if (!cover_row_by_phase<Wide, Narrow, 4>(count, dst, make))
-            scalar::Rgb32_Rows::rows<Masked, Highlighted>(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
+            scalar::Rgb32_Row_Rule::rows<Masked, Highlighted>(src, dst, count, row_word, column_phase, mask_byte,
+                                                              mask_bit);
     }
 
-    // Every RGB32 row loop by its flags, with the argument order of
-    // scalar::Rgb32_Rows; plain drawing is the alpha rule of row_blend.
+    // Every RGB32 row loop by its flags (row_loops.h); plain drawing is the
+    // alpha rule of row_blend.
     template <bool Masked, bool Highlighted> static void rows(const VT_RGB32* src, VT_RGB32* dst, std::size_t count,
                                                               std::uint32_t row_word, std::uint32_t column_phase,
                                                               const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
@@ -169,22 +173,6 @@ template <class Wide, class Narrow> struct Rgb32_Rows {
         } else {
             select_rows<Masked, Highlighted>(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
         }
-    }
-
-    static void row_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
-                                std::uint32_t column_phase) {
-        rows<false, true>(src, dst, count, row_word, column_phase, nullptr, 0);
-    }
-
-    static void row_masked(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, const std::uint8_t* mask_byte,
-                           std::uint32_t mask_bit) {
-        rows<true, false>(src, dst, count, 0, 0, mask_byte, mask_bit);
-    }
-
-    static void row_masked_highlighted(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
-                                       std::uint32_t column_phase, const std::uint8_t* mask_byte,
-                                       std::uint32_t mask_bit) {
-        rows<true, true>(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
     }
 
     // Flattened, as the image loops are, so its block kernels stay in

@@ -3,17 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "module/renderer.h"
-#include "module/worker_pool.h"
-
 namespace tarnwick {
 
 // Images that write fewer colour-buffer bytes are drawn on the calling
-// thread alone, where waking the workers costs about what they save. From
-// the thread benchmarks: RGB32 images gain from 2 to 4 MiB (724 x 724 to
-// 1024 x 1024) on; Index8 ones, whose loops cost less per byte, break even
-// between 4 and 8 MiB and gain clearly once source and buffer outgrow the
-// caches (16 MiB).
+// thread alone, where waking other threads costs about what they save; the
+// thread benchmarks that set it are in bench/README.md ("Threads").
 inline constexpr std::int64_t Band_Threshold_Bytes = std::int64_t{4} << 20;
 
 // Into how many bands a writer splits `row_count` rows of `row_bytes`
@@ -33,37 +27,54 @@ struct Row_Band {
 };
 Row_Band row_band(std::int64_t first_row, std::int64_t row_count, std::size_t bands, std::size_t band) noexcept;
 
+// A task that draws band `band` of an image; context is the image's.
+using Band_Task = void (*)(void* context, std::size_t band) noexcept;
+
+// Where the bands of a large image are drawn, as whoever asks for the image
+// provides it: how many threads may draw (the calling one included), from
+// how many colour-buffer bytes an image is split, and the running itself.
+class Band_Runner {
+public:
+    Band_Runner(int thread_count, std::int64_t split_bytes) noexcept
+        : threads(thread_count), threshold_bytes(split_bytes) {}
+
+    // Calls task(context, b) once for every band b in [0, bands) on the
+    // calling thread and the others, returning when every call has returned;
+    // false, having called nothing, when no other thread can be had.
+    virtual bool run(std::size_t bands, Band_Task task, void* context) noexcept = 0;
+
+    int threads;
+    std::int64_t threshold_bytes;
+
+protected:
+    ~Band_Runner() = default;
+};
+
 // Draws rows [first_row, first_row + row_count) of an image, each writing
 // row_bytes bytes of the colour buffer, by calling
 // draw_rows(first, count) for bands of them: on the calling thread alone for
-// small images, otherwise on the renderer's workers and the calling thread,
-// returning when every band is drawn. draw_rows must draw its rows as the
-// whole walk would have drawn them (source, destination, mask cursor and
-// pattern phases of row `first` as the walk has them there) and touch
-// nothing another band touches, so the pixels are the same for any split.
-template <class Draw_Rows> void draw_rows_in_bands(CTarnwick& renderer, std::int64_t first_row, std::int64_t row_count,
+// small images or without a runner, otherwise through `runner`, returning
+// when every band is drawn. draw_rows must draw its rows as the whole walk
+// would have drawn them (source, destination, mask cursor and pattern phases
+// of row `first` as the walk has them there) and touch nothing another band
+// touches, so the pixels are the same for any split.
+template <class Draw_Rows> void draw_rows_in_bands(Band_Runner* runner, std::int64_t first_row, std::int64_t row_count,
                                                    std::int64_t row_bytes, const Draw_Rows& draw_rows) noexcept {
     const std::size_t bands =
-        row_band_count(row_count, row_bytes, renderer.band_threads, renderer.band_threshold_bytes);
-    Worker_Pool* const workers = bands > 1 ? renderer.band_workers() : nullptr;
-    if (!workers) {
-        draw_rows(first_row, row_count);
-        return;
-    }
-    struct Image {
+        runner ? row_band_count(row_count, row_bytes, runner->threads, runner->threshold_bytes) : 1;
+    struct Banded_Image {
         const Draw_Rows* draw_rows;
         std::int64_t first_row;
         std::int64_t row_count;
         std::size_t bands;
     } image{&draw_rows, first_row, row_count, bands};
-    workers->run(
-        bands,
-        [](void* context, std::size_t band) noexcept {
-            const Image& image = *static_cast<const Image*>(context);
-            const Row_Band rows = row_band(image.first_row, image.row_count, image.bands, band);
-            (*image.draw_rows)(rows.first_row, rows.row_count);
-        },
-        &image);
+    const Band_Task task = [](void* context, std::size_t band) noexcept {
+        const Banded_Image& banded = *static_cast<const Banded_Image*>(context);
+        const Row_Band rows = row_band(banded.first_row, banded.row_count, banded.bands, band);
+        (*banded.draw_rows)(rows.first_row, rows.row_count);
+    };
+    if (bands > 1 && runner->run(bands, task, &image)) return;
+    draw_rows(first_row, row_count);
 }
 
 }  // namespace tarnwick

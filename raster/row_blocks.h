@@ -2,7 +2,7 @@
 
 // The row walk shared by the SIMD row loops, and the mask and pattern bits of
 // one block of pixels. Only files built for one instruction set include this;
-// see simd_pixel_loops.h for why everything here has internal linkage.
+// see simd_level_tables.h for why everything here has internal linkage.
 
 #include <bit>
 #include <cstddef>
@@ -47,7 +47,7 @@ constexpr std::uint32_t mask_from(std::uint32_t bits, std::size_t j) noexcept {
 
 // Mask bits position .. position + N - 1 of a mask row whose bits run from
 // the most significant bit of each byte, in mask order: the vector form of
-// Mask_Bit_Cursor's addressing (mask/mask_bit_cursor.h), bit `position` being
+// Mask_Bit_Cursor's addressing (mask/mask_layout.h), bit `position` being
 // the cursor at mask + position / 8, bit position % 8. Reads only the bytes
 // that hold those bits.
 template <std::size_t N> std::uint32_t mask_bits(const std::uint8_t* mask, std::size_t position) noexcept {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "raster/lanes.h"
 #include "raster/scalar_pixel_loops.h"
 #include "vexa/color.h"
 
@@ -64,7 +65,7 @@ template <std::size_t Pixel_Bytes, bool Invert, class Matches> struct Scan {
     Matches matches;
 };
 
-template <class Wide, class Narrow> struct Run_Scanning {
+template <Lanes Wide, Lanes Narrow> struct Run_Scanning {
     struct Magic_Matches {
         template <class L> typename L::V at(std::size_t i) const {
             return L::eq8(L::load(src + i), L::splat8(static_cast<std::uint8_t>(magic)));

@@ -76,7 +76,9 @@ if [ -n "${init_size:-}" ]; then
     entries=$((entries + 1))
     if [[ $type == *_RELATIVE ]]; then
       target=$(printf '%016x' $((16#$rest)))
-      name=$("$nm" "$module" | awk -v t="$target" '$1 == t && $2 ~ /^[tT]$/ { print $3; exit }')
+      # awk reads to the end: leaving early would end nm with SIGPIPE, which
+      # pipefail turns into a failure of the whole check.
+      name=$("$nm" "$module" | awk -v t="$target" '$1 == t && $2 ~ /^[tT]$/ && !found { print $3; found = 1 }')
     else
       name=$(awk '{ print $2 }' <<<"$rest")
       name=${name%%+*}

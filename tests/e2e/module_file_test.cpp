@@ -97,7 +97,7 @@ TEST_F(ModuleFile, WithoutStorageTheExportReturnsNullAndMakesNothing) {
     ASSERT_TRUE(module && device);
     const std::size_t options = device->options.size();
     const VT_Allocation_Statistics before = VX_Allocation_Statistics();
-    const std::int32_t serial = VEXA.object_counter.load();
+    const std::int64_t serial = VEXA.object_counter.load();
     VT_Renderer_Data* from = device.get();
     const VX_Renderer_Function entry = module->renderer_entry();
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "mask/mask_bit_cursor.h"
+#include "mask/mask_layout.h"
 
 using tarnwick::Mask_Bit_Cursor;
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "mask/mask_bit_cursor.h"
+#include "mask/mask_layout.h"
 
 using tarnwick::Mask_Bit_Cursor;
 using tarnwick::row_bits;
@@ -96,7 +96,7 @@ struct Raster {
         for (std::uint8_t& byte : storage) byte = static_cast<std::uint8_t>(random());
         // create_view wants the first byte of the highest row.
         std::uint8_t* highest_row = row_bytes > 0 ? storage.data() : storage.data() + storage.size() + row_bytes;
-        mask.image.assign(VT_Image::create_view(width, height, 1, highest_row, row_bytes));
+        mask.assign(VT_Image::create_view(width, height, 1, highest_row, row_bytes));
     }
     // Row y of the layout the walk relies on, from the storage alone.
     const std::uint8_t* row(std::int32_t y, std::int32_t height, std::int32_t row_bytes) const {
@@ -105,7 +105,7 @@ struct Raster {
     }
 
     std::vector<std::uint8_t> storage;
-    Frame_Buffer_Mask mask;
+    VT_Shared_Image mask;
 };
 
 TEST(MaskBitCursor, RowCursorAndRowBitsWalkRowsEitherWayUp) {
@@ -113,18 +113,18 @@ TEST(MaskBitCursor, RowCursorAndRowBitsWalkRowsEitherWayUp) {
     for (const std::int32_t row_bytes : {100, -100}) {
         SCOPED_TRACE(testing::Message() << "row_bytes " << row_bytes);
         const Raster raster(Width, Height, row_bytes);
-        ASSERT_TRUE(raster.mask.image);
-        EXPECT_EQ(row_bits(raster.mask), 8 * row_bytes);
+        ASSERT_TRUE(raster.mask);
+        EXPECT_EQ(row_bits(*raster.mask), 8 * row_bytes);
 
         // An image from (13, 4) down to row 1.
         const std::int32_t x0 = 13, y0 = 4, y1 = 1, x1 = 700;
-        Mask_Bit_Cursor r = row_cursor(raster.mask, y0);
-        EXPECT_EQ(r.byte, raster.mask.image->rows[y0]);
+        Mask_Bit_Cursor r = row_cursor(*raster.mask, y0);
+        EXPECT_EQ(r.byte, raster.mask->rows[y0]);
         EXPECT_EQ(r.byte, raster.row(y0, Height, row_bytes));
         EXPECT_EQ(r.bit, 0);
         for (std::int32_t k = 0; y0 - k >= y1; ++k) {
             const std::int32_t y = y0 - k;
-            EXPECT_EQ(r.byte, raster.mask.image->rows[y0] + k * row_bytes) << "row " << k;
+            EXPECT_EQ(r.byte, raster.mask->rows[y0] + k * row_bytes) << "row " << k;
             EXPECT_EQ(r.bit, 0);
             const Mask_Bit_Cursor base = r.advanced(x0);
             const std::uint8_t* row = raster.row(y, Height, row_bytes);
@@ -133,7 +133,7 @@ TEST(MaskBitCursor, RowCursorAndRowBitsWalkRowsEitherWayUp) {
                 ASSERT_EQ(base.advanced(i).is_set(), (row[x / 8] & (0x80 >> (x % 8))) != 0)
                     << "pixel " << x << ", " << y;
             }
-            r.advance(row_bits(raster.mask));
+            r.advance(row_bits(*raster.mask));
         }
     }
 }

@@ -9,11 +9,9 @@
 #include <vector>
 
 #include "mask/mask_cache.h"
-#include "module/renderer.h"
-#include "support/recording_renderer.h"
+#include "mask/select_mask.h"
 #include "support/winding_reference.h"
 
-using tarnwick::CTarnwick;
 using tarnwick::Mask_Cache_Data;
 
 namespace {
@@ -33,9 +31,6 @@ struct Host_Calls {
 class MaskCache : public ::testing::Test {
 protected:
     MaskCache() {
-        renderer.mask_cache.assign(new Mask_Cache_Data);
-        renderer.window_width = Window_Width;
-        renderer.window_height = Window_Height;
         // Five different triangles, and the raster each must give: from the
         // winding rule at pixel centres, not from the host's rasteriser the
         // cache itself calls. The slopes (5 + shift) / 8 put no centre on an
@@ -74,8 +69,12 @@ protected:
         return bits;
     }
 
-    Mask_Cache_Data& cache() { return *renderer.mask_cache; }
+    Mask_Cache_Data& cache() { return *cache_; }
     const VT_Contour_Set& set(char letter) { return sets.at(letter); }
+    // What select_mask answers for these contours and the window.
+    const Frame_Buffer_Mask* select(const VT_Contour_Set& contours) {
+        return tarnwick::select_mask(cache(), contours, Window_Width, Window_Height);
+    }
 
     // The list from head to tail as the letters of the contour sets its masks
     // hold, after checking the list's links and counts.
@@ -106,10 +105,7 @@ protected:
         return '?';
     }
 
-    VT_Counted_Pointer<VT_Driver_Data> driver{new VT_Driver_Data};
-    tarnwick_test::Recording_Renderer bottom{driver.get(), VT_Int_XY{Window_Width, Window_Height}, VT_Color_System{1}};
-    VT_Renderer_Data* from = &bottom;
-    CTarnwick renderer{&from};
+    VT_Counted_Pointer<Mask_Cache_Data> cache_{new Mask_Cache_Data};
     std::map<char, VT_Contour_Set> sets;
     std::map<char, std::vector<std::uint8_t>> rasters;
 };
@@ -138,7 +134,9 @@ TEST_F(MaskCache, WorkedSequence) {
             images_before[mask] = mask->image.get();
         const Host_Calls calls;
         const VT_Allocation_Statistics allocations = VX_Allocation_Statistics();
-        ASSERT_TRUE(renderer.select_mask(set(step.set)));
+        const Frame_Buffer_Mask* selected = select(set(step.set));
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(selected, cache().head);
         EXPECT_EQ(order(), step.order_after);
         EXPECT_EQ(calls.configured(), step.host_calls);
         EXPECT_EQ(calls.rasterized(), step.host_calls);
@@ -171,7 +169,7 @@ TEST_F(MaskCache, WorkedSequence) {
 }
 
 TEST_F(MaskCache, HitsMoveTheMaskToTheHeadWithoutRebuildingIt) {
-    for (char letter : std::string("ABCD")) ASSERT_TRUE(renderer.select_mask(set(letter)));
+    for (char letter : std::string("ABCD")) ASSERT_TRUE(select(set(letter)));
     ASSERT_EQ(order(), "DCBA");
     const Host_Calls calls;
     const struct {
@@ -180,13 +178,14 @@ TEST_F(MaskCache, HitsMoveTheMaskToTheHeadWithoutRebuildingIt) {
     } hits[] = {{'A', "ADCB"}, {'C', "CADB"}, {'D', "DCAB"}, {'B', "BDCA"}, {'A', "ABDC"}};
     for (const auto& hit : hits) {
         SCOPED_TRACE(std::string("select ") + hit.set);
-        ASSERT_TRUE(renderer.select_mask(set(hit.set)));
+        EXPECT_EQ(select(set(hit.set)), cache().head);
         EXPECT_EQ(order(), hit.order_after);
         EXPECT_EQ(cache().head->prev, nullptr);
         EXPECT_EQ(cache().tail->next, nullptr);
     }
     // fetch_mask itself finds the head too.
-    ASSERT_TRUE(cache().fetch_mask(set('A'), Window_Width, Window_Height, 0, 0));
+    const Frame_Buffer_Mask* head = cache().head;
+    EXPECT_EQ(cache().fetch_mask(set('A'), Window_Width, Window_Height, 0, 0), head);
     EXPECT_EQ(order(), "ABDC");
     EXPECT_EQ(calls.configured(), 0);
     EXPECT_EQ(calls.rasterized(), 0);
@@ -195,14 +194,14 @@ TEST_F(MaskCache, HitsMoveTheMaskToTheHeadWithoutRebuildingIt) {
 TEST_F(MaskCache, TwoHandlesOnOneContourDataAreOneKey) {
     const VT_Contour_Set same_as_a(set('A'));
     const VT_Contour_Set also_a(set('A').data());
-    ASSERT_TRUE(renderer.select_mask(set('A')));
-    const Frame_Buffer_Mask* mask_of_a = cache().head;
-    ASSERT_TRUE(renderer.select_mask(set('B')));
+    const Frame_Buffer_Mask* mask_of_a = select(set('A'));
+    ASSERT_NE(mask_of_a, nullptr);
+    ASSERT_TRUE(select(set('B')));
 
     const Host_Calls calls;
-    ASSERT_TRUE(renderer.select_mask(also_a));
+    EXPECT_EQ(select(also_a), mask_of_a);
     EXPECT_EQ(cache().head, mask_of_a);
-    ASSERT_TRUE(renderer.select_mask(same_as_a));
+    EXPECT_EQ(select(same_as_a), mask_of_a);
     EXPECT_EQ(cache().head, mask_of_a);
     EXPECT_EQ(order(), "AB");
     EXPECT_EQ(calls.configured(), 0);
@@ -211,20 +210,17 @@ TEST_F(MaskCache, TwoHandlesOnOneContourDataAreOneKey) {
     auto* copy = new VT_Contour_Data;
     copy->contours = set('A').data()->contours;
     const VT_Contour_Set equal_contours(copy);
-    ASSERT_TRUE(renderer.select_mask(equal_contours));
+    const Frame_Buffer_Mask* mask_of_copy = select(equal_contours);
+    EXPECT_NE(mask_of_copy, mask_of_a);
     EXPECT_EQ(calls.configured(), 1);
     EXPECT_EQ(cache().mask_count, 3);
 }
 
-TEST_F(MaskCache, NoMaskAppliesWithoutContourDataOrWithoutACache) {
-    for (char letter : std::string("AB")) ASSERT_TRUE(renderer.select_mask(set(letter)));
+TEST_F(MaskCache, NoMaskAppliesWithoutContourData) {
+    for (char letter : std::string("AB")) ASSERT_TRUE(select(set(letter)));
     const Host_Calls calls;
-    EXPECT_FALSE(renderer.select_mask(VT_Contour_Set()));
+    EXPECT_EQ(select(VT_Contour_Set()), nullptr);
     EXPECT_EQ(order(), "BA");
-
-    renderer.mask_cache.reset();
-    EXPECT_FALSE(renderer.select_mask(set('A')));
-    EXPECT_FALSE(renderer.select_mask(VT_Contour_Set()));
     EXPECT_EQ(calls.configured(), 0);
     EXPECT_EQ(calls.rasterized(), 0);
 }
@@ -235,7 +231,7 @@ TEST_F(MaskCache, ClearDeletesEveryMaskAndKeepsTheCapacity) {
     EXPECT_EQ(order(), "");
     EXPECT_EQ(cache().capacity, 4);
 
-    for (char letter : std::string("ABC")) ASSERT_TRUE(renderer.select_mask(set(letter)));
+    for (char letter : std::string("ABC")) ASSERT_TRUE(select(set(letter)));
     // Each mask holds the contour data it was rasterised from.
     EXPECT_EQ(set('A').data()->reference_count.load(), 2);
     const std::int64_t frees = VX_Allocation_Statistics().frees;
@@ -248,12 +244,12 @@ TEST_F(MaskCache, ClearDeletesEveryMaskAndKeepsTheCapacity) {
     EXPECT_GE(VX_Allocation_Statistics().frees - frees, 3);
 
     const Host_Calls calls;
-    ASSERT_TRUE(renderer.select_mask(set('A')));
+    ASSERT_TRUE(select(set('A')));
     EXPECT_EQ(calls.rasterized(), 1) << "a cleared cache builds again";
 }
 
 TEST_F(MaskCache, CloneIsAnEmptyCacheOfTheSameCapacity) {
-    for (char letter : std::string("AB")) ASSERT_TRUE(renderer.select_mask(set(letter)));
+    for (char letter : std::string("AB")) ASSERT_TRUE(select(set(letter)));
     cache().capacity = 2;
     VT_Counted_Pointer<VT_Counted> copy(cache().clone());
     ASSERT_TRUE(copy);
@@ -279,8 +275,8 @@ TEST_F(MaskCache, FetchMaskPassesItsIntegersToEveryConfiguration) {
     } fetches[] = {{'A', 10, 6, 3, 2}, {'B', 5, 9, -4, 7}};  // built, then the tail rebuilt in place
     for (const auto& fetch : fetches) {
         SCOPED_TRACE(std::string("fetch ") + fetch.set);
-        ASSERT_TRUE(cache().fetch_mask(set(fetch.set), fetch.width, fetch.height, fetch.x, fetch.y));
-        const Frame_Buffer_Mask* head = cache().head;
+        const Frame_Buffer_Mask* head = cache().fetch_mask(set(fetch.set), fetch.width, fetch.height, fetch.x, fetch.y);
+        EXPECT_EQ(head, cache().head);
         ASSERT_TRUE(head && head->image);
         EXPECT_EQ(head->image->width, fetch.width);
         EXPECT_EQ(head->image->height, fetch.height);
@@ -294,25 +290,25 @@ TEST_F(MaskCache, FirstMaskWithoutStorageLeavesTheListEmpty) {
     const Host_Calls calls;
     const std::int64_t failures = VX_Allocation_Statistics().failures;
     VX_Fail_Allocations(0, 1);
-    const bool selected = renderer.select_mask(set('A'));
+    const Frame_Buffer_Mask* selected = select(set('A'));
     VX_Fail_Allocations(0, 0);
-    EXPECT_TRUE(selected);
+    EXPECT_EQ(selected, nullptr);
     EXPECT_EQ(VX_Allocation_Statistics().failures - failures, 1);
     EXPECT_EQ(order(), "");
     EXPECT_EQ(calls.configured(), 0);
 
-    ASSERT_TRUE(renderer.select_mask(set('A')));
+    EXPECT_NE(select(set('A')), nullptr);
     EXPECT_EQ(order(), "A") << "the next selection builds the mask";
 }
 
 TEST_F(MaskCache, NewMaskWithoutStorageReusesTheTail) {
-    for (char letter : std::string("AB")) ASSERT_TRUE(renderer.select_mask(set(letter)));
+    for (char letter : std::string("AB")) ASSERT_TRUE(select(set(letter)));
     const Frame_Buffer_Mask* mask_of_a = cache().tail;
     const Host_Calls calls;
     VX_Fail_Allocations(0, 1);
-    const bool selected = renderer.select_mask(set('C'));
+    const Frame_Buffer_Mask* selected = select(set('C'));
     VX_Fail_Allocations(0, 0);
-    EXPECT_TRUE(selected);
+    EXPECT_EQ(selected, mask_of_a);
     EXPECT_EQ(order(), "CB");
     EXPECT_EQ(cache().head, mask_of_a);
     EXPECT_EQ(calls.configured(), 1);
@@ -322,7 +318,7 @@ TEST_F(MaskCache, NewMaskWithoutStorageReusesTheTail) {
 
 TEST(MaskCacheData, DefaultConstructionAndDestruction) {
     VT_Counted_Pointer<VT_Contour_Data> data(new VT_Contour_Data);
-    const std::int32_t serial_before = VEXA.object_counter.load();
+    const std::int64_t serial_before = VEXA.object_counter.load();
     auto* cache = new Mask_Cache_Data;
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(cache->reference_count.load(), 0);
@@ -332,7 +328,7 @@ TEST(MaskCacheData, DefaultConstructionAndDestruction) {
     EXPECT_EQ(cache->mask_count, 0);
     EXPECT_EQ(cache->capacity, 4);
 
-    ASSERT_TRUE(cache->fetch_mask(VT_Contour_Set(data.get()), 8, 8, 0, 0));
+    ASSERT_NE(cache->fetch_mask(VT_Contour_Set(data.get()), 8, 8, 0, 0), nullptr);
     EXPECT_EQ(data->reference_count.load(), 2);
     VT_Counted_Pointer<Mask_Cache_Data> holder(cache);
     holder.reset();  // the last reference: the cache and its mask go

@@ -7,29 +7,17 @@ namespace tarnwick_test {
 using tarnwick::Mask_Cache_Data;
 namespace {
 
-struct Handoff_Case {
-    Writer_Rule top;  // the writer called
-    Writer_Rule masked;  // its masked twin
-};
-const Handoff_Case Handoff_Cases[] = {
-    {Writer_Rule::index8, Writer_Rule::index8_masked},
-    {Writer_Rule::index8_highlighted, Writer_Rule::index8_masked_highlighted},
-    {Writer_Rule::rgb32, Writer_Rule::rgb32_masked},
-    {Writer_Rule::rgb32_highlighted, Writer_Rule::rgb32_masked_highlighted},
-};
-
 // With a cache whose head is already the mask of the rendition's contours,
-// each writer hands the whole image to its masked twin: the result is the
-// twin's, with the start point as pattern origin whatever origin the
-// highlighted writer was given, and the cache is left as it was.
-TEST(MaskHandoff, WritersHandTheImageToTheirMaskedTwin) {
+// the renderer draws the whole image by the masked rule, with the start
+// point as pattern origin, and leaves the cache as it was.
+TEST(MaskHandoff, ARenderedImageWithContoursIsDrawnByTheMaskedRule) {
     constexpr std::int32_t W = 40, H = 8;
     const auto bit = [](std::int64_t x, std::int64_t y) {
         return scramble(static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y), 8) % 2 == 0;
     };
-    for (const Handoff_Case& c : Handoff_Cases) {
-        SCOPED_TRACE(writer_name(c.top));
-        const int bytes = pixel_bytes(c.top);
+    for (const Writer_Rule masked : writer_rules(true)) {
+        SCOPED_TRACE(writer_name(masked));
+        const int bytes = pixel_bytes(masked);
         Mask_Raster raster(W, H);
         raster.fill([&](std::int32_t x, std::int32_t y) { return bit(x, y); });
         Guarded_Image buffer(W, H, bytes * 8);
@@ -51,12 +39,12 @@ TEST(MaskHandoff, WritersHandTheImageToTheirMaskedTwin) {
         Frame_Buffer_Mask* mask = push_mask(cache, raster.make_image(), contours->serial);
         const std::int64_t configured = Frame_Buffer_Mask::configuration_count();
         const VT_DCI_Point start{2, 6}, end{37, 1};
-        rig.draw(c.top, start, end, 36 * bytes, source.data(), {17, 9});
+        rig.draw_through_renderer(masked.kind, masked.highlighted, start, end, 36 * bytes, source.data());
 
         EXPECT_EQ(mask, cache.head);
         EXPECT_EQ(1, cache.mask_count);
         EXPECT_EQ(configured, Frame_Buffer_Mask::configuration_count());
-        Reference_Draw reference = reference_draw(c.masked, start, end, 36 * bytes, source.data());
+        Reference_Draw reference = reference_draw(masked, start, end, 36 * bytes, source.data());
         reference.mask_bit = bit;
         EXPECT_EQ("", first_difference(buffer.pixels(bytes), reference_result(reference, buffer, before), W, bytes));
     }
@@ -67,9 +55,9 @@ TEST(MaskHandoff, WritersHandTheImageToTheirMaskedTwin) {
 // contour rectangle (2, 1) .. (6, 4) are drawn, columns 2..5 of rows 1..3.
 TEST(MaskHandoff, FirstImageWithContoursBuildsTheMaskAndIsClippedByIt) {
     constexpr std::int32_t W = 10, H = 6;
-    for (Writer_Rule w : {Writer_Rule::index8, Writer_Rule::rgb32}) {
-        SCOPED_TRACE(writer_name(w));
-        const int bytes = pixel_bytes(w);
+    for (const Pixel_Kind kind : {Pixel_Kind::index8, Pixel_Kind::rgb32}) {
+        const int bytes = kind == Pixel_Kind::rgb32 ? 4 : 1;
+        SCOPED_TRACE(bytes);
         Guarded_Image buffer(W, H, bytes * 8);
         const std::uint32_t old = bytes == 4 ? pack(1, 2, 3, 4) : 1;
         const std::uint32_t value = bytes == 4 ? pack(50, 60, 70, 100) : 9;  // RGB32 copied, not blended
@@ -84,7 +72,7 @@ TEST(MaskHandoff, FirstImageWithContoursBuildsTheMaskAndIsClippedByIt) {
         rig.rendition.clip_contours = VT_Contour_Set(contours);
         Mask_Cache_Data& cache = rig.use_cache();
         const std::int64_t configured = Frame_Buffer_Mask::configuration_count();
-        rig.draw(w, {0, H - 1}, {W - 1, 0}, 0, row.data());
+        rig.draw_through_renderer(kind, false, {0, H - 1}, {W - 1, 0}, 0, row.data());
 
         EXPECT_EQ(configured + 1, Frame_Buffer_Mask::configuration_count());
         ASSERT_NE(nullptr, cache.head);

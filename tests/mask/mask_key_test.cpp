@@ -8,10 +8,8 @@
 #include <string>
 
 #include "mask/mask_cache.h"
-#include "module/renderer.h"
-#include "support/recording_renderer.h"
+#include "mask/select_mask.h"
 
-using tarnwick::CTarnwick;
 using tarnwick::Mask_Cache_Data;
 using tarnwick::mask_matches;
 
@@ -57,45 +55,40 @@ TEST(MaskKey, AMaskMatchesOnlyItsContoursSizeAndOrigin) {
     EXPECT_FALSE(mask_matches(unconfigured, a->serial, 0, 0, 0, 0));
 }
 
-class Mask_Key_Test : public ::testing::Test {
+// One cache that renderers of several window sizes share.
+class MaskKeySharing : public ::testing::Test {
 protected:
-    Mask_Key_Test() { renderer.mask_cache.assign(new Mask_Cache_Data); }
-
     void select_at(const VT_Contour_Set& set, std::int32_t width, std::int32_t height) {
-        renderer.window_width = width;
-        renderer.window_height = height;
-        ASSERT_TRUE(renderer.select_mask(set));
-        const Frame_Buffer_Mask* head = renderer.mask_cache->head;
+        const Frame_Buffer_Mask* selected = tarnwick::select_mask(*cache, set, width, height);
+        const Frame_Buffer_Mask* head = cache->head;
+        ASSERT_EQ(selected, head);
         ASSERT_TRUE(head && head->image);
         EXPECT_EQ(head->contour_key, set.data()->serial);
         EXPECT_EQ(head->image->width, width);
         EXPECT_EQ(head->image->height, height);
     }
 
-    VT_Counted_Pointer<VT_Driver_Data> driver{new VT_Driver_Data};
-    tarnwick_test::Recording_Renderer bottom{driver.get(), VT_Int_XY{24, 16}, VT_Color_System{1}};
-    VT_Renderer_Data* from = &bottom;
-    CTarnwick renderer{&from};
+    VT_Counted_Pointer<Mask_Cache_Data> cache{new Mask_Cache_Data};
 };
 
-TEST_F(Mask_Key_Test, SharedCacheKeepsOneMaskPerWindowSize) {
+TEST_F(MaskKeySharing, SharedCacheKeepsOneMaskPerWindowSize) {
     const auto a = triangle(0);
     const VT_Contour_Set set(a.get());
     select_at(set, 10, 6);
-    const Frame_Buffer_Mask* small = renderer.mask_cache->head;
+    const Frame_Buffer_Mask* small = cache->head;
     select_at(set, 20, 12);
-    EXPECT_NE(renderer.mask_cache->head, small);
-    EXPECT_EQ(renderer.mask_cache->mask_count, 2);
+    EXPECT_NE(cache->head, small);
+    EXPECT_EQ(cache->mask_count, 2);
 
     // Back at the first size: found, moved to the head, not built again.
     const std::int64_t configured = Frame_Buffer_Mask::configuration_count();
     select_at(set, 10, 6);
-    EXPECT_EQ(renderer.mask_cache->head, small);
+    EXPECT_EQ(cache->head, small);
     EXPECT_EQ(Frame_Buffer_Mask::configuration_count(), configured);
-    EXPECT_EQ(renderer.mask_cache->mask_count, 2);
+    EXPECT_EQ(cache->mask_count, 2);
 }
 
-TEST_F(Mask_Key_Test, ContoursMade2To32ObjectsLaterGetAMaskOfTheirOwn) {
+TEST_F(MaskKeySharing, ContoursMade2To32ObjectsLaterGetAMaskOfTheirOwn) {
     const std::int64_t counter = VEXA.object_counter.load();
     {
         const auto first = triangle(0);
@@ -104,8 +97,8 @@ TEST_F(Mask_Key_Test, ContoursMade2To32ObjectsLaterGetAMaskOfTheirOwn) {
         const auto later = triangle(6);
         ASSERT_NE(later->serial, first->serial);
         select_at(VT_Contour_Set(later.get()), 24, 16);
-        EXPECT_EQ(renderer.mask_cache->mask_count, 2);
-        renderer.mask_cache->clear();
+        EXPECT_EQ(cache->mask_count, 2);
+        cache->clear();
     }
     // Nothing made since is alive: back near the old count for later tests.
     VEXA.object_counter.store(counter + 1000000);

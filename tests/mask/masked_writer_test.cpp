@@ -23,7 +23,7 @@ const Bit_Case Bit_Cases[] = {{0, 0, 0x80}, {9, 1, 0x40}, {13, 1, 0x04}};
 TEST(MaskedWriter, FirstPixelReadsItsBitInsideAByte) {
     for (const Bit_Case& c : Bit_Cases)
         for (bool only_this_set : {true, false})
-            for (Writer_Rule w : Masked_Writers) {
+            for (Writer_Rule w : writer_rules(true)) {
                 SCOPED_TRACE(std::string(writer_name(w)) + " x0 " + std::to_string(c.x0) +
                              (only_this_set ? " bit alone set" : " bit alone clear"));
                 const int bytes = pixel_bytes(w);
@@ -48,7 +48,7 @@ TEST(MaskedWriter, FirstPixelReadsItsBitInsideAByte) {
                 for (std::int32_t i = 0; i < 8; ++i) {
                     const bool set = (i == 0) == only_this_set;
                     std::uint32_t expected;
-                    if (w == Writer_Rule::index8_masked_highlighted)
+                    if (w == Writer_Rule{Pixel_Kind::index8, true, true})
                         expected = set ? palette_of(source[i]) : source[i];
                     else
                         expected = set ? old : source[i];
@@ -64,7 +64,7 @@ TEST(MaskedWriter, LaterRowsAreReachedByStepping) {
     const auto bit = [](std::int64_t x, std::int64_t y) { return (x + 2 * y) % 3 == 0; };
     std::vector<std::uint8_t> decoy(8, 0xFF);
     for (bool highest_first : {true, false})
-        for (Writer_Rule w : Masked_Writers) {
+        for (Writer_Rule w : writer_rules(true)) {
             SCOPED_TRACE(std::string(writer_name(w)) + (highest_first ? " positive row_bytes" : " negative row_bytes"));
             const int bytes = pixel_bytes(w);
             Mask_Raster raster(16, 6, highest_first);
@@ -90,7 +90,7 @@ TEST(MaskedWriter, LaterRowsAreReachedByStepping) {
 // Masked RGB32 copies a partly transparent pixel whole where plain drawing
 // would blend, and leaves alpha 0 alone.
 TEST(MaskedWriter, MaskedRgb32CopiesNeverBlends) {
-    for (Writer_Rule w : {Writer_Rule::rgb32_masked, Writer_Rule::rgb32_masked_highlighted}) {
+    for (Writer_Rule w : {Writer_Rule{Pixel_Kind::rgb32, true, false}, Writer_Rule{Pixel_Kind::rgb32, true, true}}) {
         SCOPED_TRACE(writer_name(w));
         Mask_Raster raster(8, 1);  // all bits clear
         Guarded_Image buffer(8, 1, 32);
@@ -109,7 +109,7 @@ TEST(MaskedWriter, MaskedRgb32CopiesNeverBlends) {
 // The phases move on over masked pixels: on row 0, with the bits of columns
 // 0 to 3 set, column 31 is still a pattern pixel.
 TEST(MaskedWriter, PhasesAdvanceOverMaskedPixels) {
-    for (Writer_Rule w : {Writer_Rule::index8_masked_highlighted, Writer_Rule::rgb32_masked_highlighted}) {
+    for (Writer_Rule w : {Writer_Rule{Pixel_Kind::index8, true, true}, Writer_Rule{Pixel_Kind::rgb32, true, true}}) {
         SCOPED_TRACE(writer_name(w));
         const int bytes = pixel_bytes(w);
         Mask_Raster raster(32, 1);
@@ -136,7 +136,7 @@ TEST(MaskedWriter, PhasesAdvanceOverMaskedPixels) {
 // writer, which draws every pixel but the magic ones through the palette.
 TEST(MaskedWriter, AllSetAndAllClearMasks) {
     for (bool all_set : {true, false})
-        for (Writer_Rule w : Masked_Writers) {
+        for (Writer_Rule w : writer_rules(true)) {
             SCOPED_TRACE(std::string(writer_name(w)) + (all_set ? " all set" : " all clear"));
             const int bytes = pixel_bytes(w);
             Mask_Raster raster(40, 6);
@@ -155,30 +155,32 @@ TEST(MaskedWriter, AllSetAndAllClearMasks) {
             draw.mask_bit = [&](std::int64_t, std::int64_t) { return all_set; };
             check_draw(rig, buffer, draw);
             const std::vector<std::uint32_t> after = buffer.pixels(bytes);
-            if (all_set && w != Writer_Rule::index8_masked_highlighted) {
+            if (all_set && w != Writer_Rule{Pixel_Kind::index8, true, true}) {
                 EXPECT_EQ(before, after);
             }
         }
 }
 
-// No current mask, a mask without a raster, an empty raster and empty
-// rectangles: nothing is drawn, and never the image unmasked.
+// Through the renderer, an image with contours that get no mask is not
+// drawn, and never drawn unclipped: without the cache "Use Mask" asked for,
+// without storage for the mask or for its raster. Nor does a mask of no
+// pixels, or an empty rectangle under a mask, draw anything.
 TEST(MaskedWriter, NothingToDrawDrawsNothing) {
+    enum class Mask { cache_missing, no_mask_storage, no_raster_storage, no_pixels, clear_bits };
     struct Case {
         const char* name;
-        int mask;  // -1 no cache, 0 no mask at head, 1 mask without image, 2 mask with a 0 x 0 image,
-                   // 3 a 16 x 4 mask of clear bits
+        Mask mask;
         VT_DCI_Point start;
         VT_DCI_Point end;
     };
-    Mask_Raster clear_raster(16, 4);
-    Mask_Raster empty_raster(0, 0);
-    for (const Case& c :
-         {Case{"no cache", -1, {0, 3}, {7, 0}}, Case{"no mask", 0, {0, 3}, {7, 0}},
-          Case{"no raster", 1, {0, 3}, {7, 0}}, Case{"empty raster", 2, {0, 3}, {7, 0}},
-          Case{"end.x below start.x", 3, {5, 3}, {4, 0}}, Case{"start.y below end.y", 3, {0, 1}, {7, 2}}})
-        for (Writer_Rule w : Masked_Writers) {
-            SCOPED_TRACE(std::string(writer_name(w)) + ": " + c.name);
+    for (const Case& c : {Case{"no cache", Mask::cache_missing, {0, 3}, {7, 0}},
+                          Case{"no storage for the mask", Mask::no_mask_storage, {0, 3}, {7, 0}},
+                          Case{"no storage for its raster", Mask::no_raster_storage, {0, 3}, {7, 0}},
+                          Case{"a raster of no pixels", Mask::no_pixels, {0, 3}, {7, 0}},
+                          Case{"end.x below start.x", Mask::clear_bits, {5, 3}, {4, 0}},
+                          Case{"start.y below end.y", Mask::clear_bits, {0, 1}, {7, 2}}})
+        for (const Writer_Rule w : writer_rules(true)) {
+            SCOPED_TRACE(writer_name(w) + ": " + c.name);
             const int bytes = pixel_bytes(w);
             Guarded_Image buffer(16, 4, bytes * 8);
             buffer.fill(bytes,
@@ -186,16 +188,54 @@ TEST(MaskedWriter, NothingToDrawDrawsNothing) {
             const std::vector<std::uint32_t> before = buffer.pixels(bytes);
             std::vector<std::uint32_t> pixels(64, bytes == 4 ? pack(9, 9, 9, 255) : 0x09090909u);
             Writer_Rig rig(buffer.image());
-            if (c.mask >= 0) {
-                Mask_Cache_Data& cache = rig.use_cache();
-                if (c.mask == 1) push_mask(cache, nullptr);
-                if (c.mask == 2) push_mask(cache, empty_raster.make_image());
-                if (c.mask == 3) push_mask(cache, clear_raster.make_image());
+            // Contours that clip nothing away: a mask, had it been made, would
+            // let every pixel through.
+            auto* contours = new VT_Contour_Data;
+            contours->contours = {{{-1, -1}, {17, -1}, {17, 5}, {-1, 5}}};
+            rig.rendition.clip_contours = VT_Contour_Set(contours);
+            const bool empty_window = c.mask == Mask::no_pixels;
+            rig.renderer.window_width = empty_window ? 0 : 16;
+            rig.renderer.window_height = empty_window ? 0 : 4;
+            if (c.mask == Mask::cache_missing) {
+                rig.renderer.mask_cache_missing = true;
+            } else {
+                rig.use_cache();
             }
-            rig.draw(w, c.start, c.end, 8 * bytes, pixels.data());
+            // The mask object is the first allocation of a draw, its raster
+            // the next.
+            if (c.mask == Mask::no_mask_storage) VX_Fail_Allocations(0, -1);
+            if (c.mask == Mask::no_raster_storage) VX_Fail_Allocations(1, -1);
+            rig.draw_through_renderer(w.kind, w.highlighted, c.start, c.end, 8 * bytes, pixels.data());
+            VX_Fail_Allocations(0, 0);
             EXPECT_EQ(before, buffer.pixels(bytes));
             EXPECT_EQ(0u, buffer.damaged_guard_bytes());
+            if (c.mask == Mask::no_raster_storage) {
+                ASSERT_NE(rig.renderer.mask_cache->head, nullptr);
+                EXPECT_FALSE(rig.renderer.mask_cache->head->image) << "the case it is meant to be";
+            }
         }
+}
+
+// The same image with those contours and a mask that could be made is
+// drawn: the cases above draw nothing for the reasons they name.
+TEST(MaskedWriter, ContoursThatClipNothingLetEveryPixelThrough) {
+    for (const Writer_Rule w : writer_rules(true)) {
+        SCOPED_TRACE(writer_name(w));
+        const int bytes = pixel_bytes(w);
+        Guarded_Image buffer(16, 4, bytes * 8);
+        const std::uint32_t value = bytes == 4 ? pack(9, 9, 9, 255) : 9u;
+        const std::vector<std::uint8_t> pixels = source_bytes(64, bytes, [&](std::size_t) { return value; });
+        Writer_Rig rig(buffer.image());
+        auto* contours = new VT_Contour_Data;
+        contours->contours = {{{-1, -1}, {17, -1}, {17, 5}, {-1, 5}}};
+        rig.rendition.clip_contours = VT_Contour_Set(contours);
+        rig.renderer.window_width = 16;
+        rig.renderer.window_height = 4;
+        rig.use_cache();
+        rig.draw_through_renderer(w.kind, w.highlighted, {0, 3}, {7, 0}, 8 * bytes, pixels.data());
+        EXPECT_EQ(value, buffer.get(7, 0, bytes));
+        EXPECT_EQ(1, rig.renderer.mask_cache->mask_count);
+    }
 }
 
 }  // namespace

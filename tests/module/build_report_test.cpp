@@ -10,7 +10,7 @@
 
 #include "module/renderer.h"
 #include "module/thread_setting.h"
-#include "raster/pixel_loops.h"
+#include "raster/instruction_sets.h"
 #include "support/driver_setup.h"
 #include "support/recording_renderer.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 using tarnwick_test::Recording_Renderer;
 
-class Build_Report : public ::testing::Test {
+class BuildReport : public ::testing::Test {
 protected:
     // A renderer over an indexed output; with the option when `ask`.
     CTarnwick& build(bool ask) {
@@ -42,7 +42,7 @@ protected:
     std::unique_ptr<CTarnwick> r;
 };
 
-TEST_F(Build_Report, names_the_version_and_the_level_in_use) {
+TEST_F(BuildReport, NamesTheVersionAndTheLevelInUse) {
     build(true).establish();
     const std::string level = tarnwick::instruction_set_name(tarnwick::selected_instruction_set());
     const bool known = tarnwick::instruction_set_setting_known(std::getenv("TARNWICK_ISA"));
@@ -52,7 +52,7 @@ TEST_F(Build_Report, names_the_version_and_the_level_in_use) {
                             " thread_setting=" + (tarnwick::thread_setting().known ? "known" : "unknown"));
 }
 
-TEST_F(Build_Report, is_set_also_by_an_establish_that_stops_on_the_magic_colour) {
+TEST_F(BuildReport, IsSetAlsoByAnEstablishThatStopsOnTheMagicColour) {
     CTarnwick& t = build(true);
     tarnwick_test::set_option(t.options, u"Magic Color", std::int32_t{300});
     t.update_current_options();
@@ -60,7 +60,7 @@ TEST_F(Build_Report, is_set_also_by_an_establish_that_stops_on_the_magic_colour)
     EXPECT_EQ(report().rfind("version=", 0), 0u) << report();
 }
 
-TEST_F(Build_Report, a_host_that_does_not_ask_keeps_its_five_options) {
+TEST_F(BuildReport, AHostThatDoesNotAskKeepsItsFiveOptions) {
     CTarnwick& t = build(false);
     t.establish();
     EXPECT_EQ(t.options.find(u"Tarnwick Build"), nullptr);
@@ -68,7 +68,7 @@ TEST_F(Build_Report, a_host_that_does_not_ask_keeps_its_five_options) {
     EXPECT_EQ(t.current_options.size(), 5u);
 }
 
-TEST_F(Build_Report, an_option_of_another_kind_is_left_alone) {
+TEST_F(BuildReport, AnOptionOfAnotherKindIsLeftAlone) {
     CTarnwick& t = build(false);
     t.options.add(VT_Option(u"Tarnwick Build", VT_Option_Enum::Renderer, std::int32_t{7}));
     t.establish();

@@ -10,8 +10,9 @@
 #include <optional>
 #include <vector>
 
+#include "mask/select_mask.h"
+#include "module/image_handlers.h"
 #include "module/renderer.h"
-#include "raster/image_handlers.h"
 #include "support/driver_setup.h"
 #include "support/recording_renderer.h"
 
@@ -79,6 +80,11 @@ const char* buffer_name(Buffer buffer) {
     return "?";
 }
 const char* system_name(std::int32_t kind) { return kind == Indexed ? "indexed" : "full colour"; }
+
+// The mask of `contours` that the renderer's cache selects for its window.
+const Frame_Buffer_Mask* select(CTarnwick& t, const VT_Contour_Set& contours) {
+    return tarnwick::select_mask(*t.mask_cache, contours, t.window_width, t.window_height);
+}
 
 class Establish : public ::testing::Test {
 protected:
@@ -194,7 +200,7 @@ TEST_F(Establish, AnOutOfRangeMagicColourStopsAfterTheTextures) {
         set(u"Magic Color", std::int32_t{10});
         t.establish();
         ASSERT_TRUE(t.mask_cache);
-        ASSERT_TRUE(t.select_mask(square_contours()));
+        ASSERT_TRUE(select(t, square_contours()));
         Mask_Cache_Data* const cache = t.mask_cache.get();
         const Action_Slot before97 = t.actions[Slot97], before101 = t.actions[Slot101];
 
@@ -373,7 +379,7 @@ TEST_F(Establish, MakesPublishesAdoptsAndEmptiesTheMaskCache) {
     EXPECT_TRUE(t.current_option_set.as_opaque_option->value().as_bool());
     const std::int32_t references = cache->reference_count.load();
 
-    ASSERT_TRUE(t.select_mask(square_contours()));
+    ASSERT_TRUE(select(t, square_contours()));
     ASSERT_EQ(cache->mask_count, 1);
     t.establish();
     EXPECT_EQ(t.mask_cache.get(), cache);
@@ -413,9 +419,9 @@ TEST_F(Establish, RenderersBuiltFromOneRenderersDataShareItsCache) {
 
     // A mask one of them builds serves the other.
     const VT_Contour_Set contours = square_contours();
-    ASSERT_TRUE(a.select_mask(contours));
+    ASSERT_TRUE(select(a, contours));
     const std::int64_t rasterized = Frame_Buffer_Mask::rasterization_count();
-    ASSERT_TRUE(b.select_mask(contours));
+    ASSERT_TRUE(select(b, contours));
     EXPECT_EQ(Frame_Buffer_Mask::rasterization_count(), rasterized);
     EXPECT_EQ(cache->mask_count, 1);
 }
@@ -444,11 +450,18 @@ TEST_F(Establish, WithoutStorageForANewCacheNoneIsUsedAndNullIsPublished) {
     EXPECT_EQ(option_pointer(t.current_option_set.mask_cache_option), nullptr);
     EXPECT_TRUE(t.current_option_set.as_opaque_option->value().as_bool());
     // "Use Mask" asked for a cache that could not be made: an image with clip
-    // contours goes to the masked writers, which find no mask and draw
-    // nothing, rather than being drawn unclipped.
+    // contours is not drawn rather than drawn unclipped; one without is.
     EXPECT_TRUE(t.mask_cache_missing);
-    EXPECT_TRUE(t.select_mask(square_contours()));
-    EXPECT_FALSE(t.select_mask(VT_Contour_Set()));
+    const VT_Shared_Image buffer(VT_Image::create(4, 2, 32));
+    t.color_buffer = buffer;
+    const VT_RGB32 pixel{1, 2, 3, 255};
+    const tarnwick::Host_Image<VT_RGB32> image{{1, 1}, {1, 1}, 4, &pixel};
+    VT_Rendition clipped;
+    clipped.clip_contours = square_contours();
+    t.write_image(clipped, image, false);
+    EXPECT_EQ(buffer->rows[1][4], 0) << "drawn without its clip";
+    t.write_image(VT_Rendition(), image, false);
+    EXPECT_EQ(buffer->rows[1][4], 1);
 }
 
 }  // namespace

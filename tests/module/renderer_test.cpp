@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "mask/select_mask.h"
 #include "module/renderer.h"
 #include "support/recording_renderer.h"
 
@@ -248,7 +249,7 @@ TEST(Renderer, PictureAndUpdateOperationsChangeNothing) {
     VT_Contour_Set contours(new VT_Contour_Data);
     renderer->window_width = 16;
     renderer->window_height = 8;
-    ASSERT_TRUE(renderer->select_mask(contours));
+    ASSERT_NE(tarnwick::select_mask(*renderer->mask_cache, contours, 16, 8), nullptr);
     renderer->set_action(VT_Action::Draw_DCI_Index8_Image, vt_action(&draw_nothing), 0);
 
     const Renderer_State before(*renderer);
@@ -309,7 +310,7 @@ TEST(Renderer, DestroyingTheLastHolderDeletesTheCacheAndItsMasks) {
     renderer->mask_cache.assign(new Mask_Cache_Data);
     renderer->window_width = 8;
     renderer->window_height = 8;
-    ASSERT_TRUE(renderer->select_mask(contours));
+    ASSERT_NE(tarnwick::select_mask(*renderer->mask_cache, contours, 8, 8), nullptr);
     // The mask holds the contour data it was rasterised from.
     EXPECT_EQ(contours.data()->reference_count.load(), 2);
 

@@ -1,5 +1,5 @@
-// The four forwarders and has_no_transparent_pixel, on a renderer whose next
-// renderer records every call it receives.
+// The forwarders, on a renderer whose next renderer records every call it
+// receives.
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "module/renderer.h"
-#include "raster/forwarding.h"
 #include "support/call_expectations.h"
 #include "support/recording_renderer.h"
 #include "support/reference_model.h"
 
 using tarnwick::CTarnwick;
-using tarnwick::has_no_transparent_pixel;
 
 namespace {
 
@@ -45,6 +43,15 @@ protected:
         r.highlight_palette_ready = true;
     }
     void set_as_opaque(bool on) { r.current_option_set.as_opaque_option->set(VT_Option_Value(on)); }
+    // Forwards an image plainly (as runs) or highlighted.
+    template <class Pixel>
+    void runs(const VT_DCI_Point& start, const VT_DCI_Point& end, std::int32_t row_step, const Pixel* pixels) {
+        r.forward_image(rendition, tarnwick::Host_Image<Pixel>{start, end, row_step, pixels}, false);
+    }
+    template <class Pixel>
+    void highlighted(const VT_DCI_Point& start, const VT_DCI_Point& end, std::int32_t row_step, const Pixel* pixels) {
+        r.forward_image(rendition, tarnwick::Host_Image<Pixel>{start, end, row_step, pixels}, true);
+    }
 
     template <class Pixel> void expect(const std::vector<Expected_Call>& expected, const std::vector<Pixel>& source) {
         tarnwick_test::expect_calls(below, expected, &rendition, source);
@@ -100,7 +107,7 @@ TEST_F(Forwarding, Index8RunsCutEveryRowAtTheMagicColour) {
         SCOPED_TRACE(c.name);
         below.log.clear();
         r.magic_color = c.magic;
-        r.forward_index8_runs(&rendition, &c.start, &c.end, c.width, c.image.data());
+        runs(c.start, c.end, c.width, c.image.data());
         std::vector<Expected_Call> expected;
         for (const auto& [x0, x1, y, offset] : c.runs) {
             std::vector<std::uint32_t> values;
@@ -115,7 +122,7 @@ TEST_F(Forwarding, Index8RunsFollowANegativeRowStep) {
     // Two rows kept bottom-up in memory: the image's first row is the later one.
     std::vector<std::uint8_t> image = {1, M, 2, 3, /* first image row: */ M, M, 4, M};
     const VT_DCI_Point start{0, 5}, end{3, 4};
-    r.forward_index8_runs(&rendition, &start, &end, -4, image.data() + 4);
+    runs(start, end, -4, image.data() + 4);
     expect(std::vector<Expected_Call>{{Index8, {2, 5}, {2, 5}, 1, image.data() + 6, {{4}}},
                                       {Index8, {0, 4}, {0, 4}, 1, image.data(), {{1}}},
                                       {Index8, {2, 4}, {3, 4}, 2, image.data() + 2, {{2, 3}}}},
@@ -145,14 +152,14 @@ TEST_F(Forwarding, RGB32RunsLeaveOutZeroAlphaUnlessTheImageIsOpaque) {
     const std::vector<VT_RGB32> row = pixels_with_alphas({255, 0, 7, 7});
     const VT_DCI_Point start{0, 3}, end{3, 3};
 
-    r.forward_rgb32_runs(&rendition, &start, &end, 64, row.data());
+    runs(start, end, 64, row.data());
     expect(std::vector<Expected_Call>{{RGB32, {0, 3}, {0, 3}, 4, row.data(), {words(row.data(), 1)}},
                                       {RGB32, {2, 3}, {3, 3}, 8, row.data() + 2, {words(row.data() + 2, 2)}}},
            row);
 
     below.log.clear();
     set_as_opaque(true);
-    r.forward_rgb32_runs(&rendition, &start, &end, 64, row.data());
+    runs(start, end, 64, row.data());
     expect(std::vector<Expected_Call>{{RGB32, {0, 3}, {3, 3}, 64, row.data(), {words(row.data(), 4)}}}, row);
 }
 
@@ -161,7 +168,7 @@ TEST_F(Forwarding, RGB32ImagesWithoutTransparentPixelsGoWholeAsReceived) {
     // part of the image.
     const std::vector<VT_RGB32> image = pixels_with_alphas({1, 254, 255, 0, 0, 255, 128, 2, 0, 0});
     const VT_DCI_Point start{-1, 2}, end{1, 1};
-    r.forward_rgb32_runs(&rendition, &start, &end, 20, image.data());
+    runs(start, end, 20, image.data());
     expect(
         std::vector<Expected_Call>{
             {RGB32, {-1, 2}, {1, 1}, 20, image.data(), {words(image.data(), 3), words(image.data() + 5, 3)}}},
@@ -174,7 +181,7 @@ TEST_F(Forwarding, EmptyRGB32RectanglesGoWholeAsReceived) {
         {{5, 5}, {4, 5}}, {{5, 5}, {6, 6}}, {{5, 5}, {-100, 200}}};
     for (const auto& [start, end] : rectangles) {
         below.log.clear();
-        r.forward_rgb32_runs(&rendition, &start, &end, 8, image.data());
+        runs(start, end, 8, image.data());
         expect(std::vector<Expected_Call>{{RGB32, start, end, 8, image.data(), {}}}, image);
     }
 }
@@ -183,20 +190,22 @@ TEST_F(Forwarding, RGB32RunsOfSeveralRows) {
     // Row 0 has one run; row 1 is transparent throughout; row 2 is opaque.
     const std::vector<VT_RGB32> image = pixels_with_alphas({0, 9, 9, 0, 0, 0, 3, 3, 3});
     const VT_DCI_Point start{100, 0}, end{102, -2};
-    r.forward_rgb32_runs(&rendition, &start, &end, 12, image.data());
+    runs(start, end, 12, image.data());
     expect(
         std::vector<Expected_Call>{{RGB32, {101, 0}, {102, 0}, 8, image.data() + 1, {words(image.data() + 1, 2)}},
                                    {RGB32, {100, -2}, {102, -2}, 12, image.data() + 6, {words(image.data() + 6, 3)}}},
         image);
 }
 
-TEST(HasNoTransparentPixel, LooksAtTheImagePixelsOnly) {
+// Whether a plain RGB32 image goes whole (one call, as received) or in runs
+// depends on its own pixels only, not on those between its rows.
+TEST_F(Forwarding, RGB32ImagesGoWholeExactlyWhenNoneOfTheirPixelsIsTransparent) {
     const std::vector<VT_RGB32> image = pixels_with_alphas({1, 254, 0, 255, 255, 0});
     struct Case {
-        std::int64_t rows, width;
+        std::int32_t rows, width;
         std::int32_t row_step;
         const VT_RGB32* first;
-        bool expected;
+        bool whole;
     };
     const Case cases[] = {
         {2, 2, 12, image.data(), true},  // pixels 0, 1, 3, 4; the zero alphas lie outside
@@ -206,9 +215,16 @@ TEST(HasNoTransparentPixel, LooksAtTheImagePixelsOnly) {
         {0, 6, 24, image.data(), true},       {-1, 6, 24, image.data(), true},
         {1, 0, 24, image.data() + 2, true},   {1, -4, 24, image.data() + 2, true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(has_no_transparent_pixel(c.rows, c.width, c.row_step, c.first), c.expected)
-            << c.rows << " x " << c.width << " from pixel " << (c.first - image.data());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " x " << c.width << " from pixel " << (c.first - image.data()));
+        below.log.clear();
+        const VT_DCI_Point start{0, 5}, end{c.width - 1, 5 - (c.rows - 1)};
+        runs(start, end, c.row_step, c.first);
+        const std::vector<tarnwick_test::Received_Call> calls = below.calls();
+        const bool whole = calls.size() == 1 && calls[0].start.x == start.x && calls[0].start.y == start.y &&
+                           calls[0].end.x == end.x && calls[0].end.y == end.y && calls[0].row_step == c.row_step;
+        EXPECT_EQ(whole, c.whole);
+    }
 }
 
 // ---- Highlighted ---------------------------------------------------------
@@ -252,7 +268,7 @@ TEST_F(Forwarding, HighlightedIndex8SubstitutesThePatternColumnsOfEachRow) {
             expected.push_back({Index8, {c.start.x, y}, {c.start.x + c.width - 1, y}, 0, Scratch, {values}});
         }
         const VT_DCI_Point end{c.start.x + c.width - 1, c.start.y - 1};
-        r.forward_index8_highlighted(&rendition, &c.start, &end, row_step, image.data());
+        highlighted(c.start, end, row_step, image.data());
         expect(expected, image);
     }
 }
@@ -279,7 +295,7 @@ TEST_F(Forwarding, HighlightedRGB32ComplementsThePatternColumnsOfEachRow) {
             expected.push_back({RGB32, {c.start.x, y}, {c.start.x + c.width - 1, y}, 0, Scratch, {values}});
         }
         const VT_DCI_Point end{c.start.x + c.width, c.start.y - 1};
-        r.forward_rgb32_highlighted(&rendition, &c.start, &end, 4 * row_pixels, image.data());
+        highlighted(c.start, end, 4 * row_pixels, image.data());
         expect(expected, image);
     }
 }
@@ -289,7 +305,7 @@ TEST_F(Forwarding, HighlightedRGB32KeepsTheAlphaOfAComplementedPixel) {
     const VT_RGB32 p{48, 32, 16, 128};
     const std::vector<VT_RGB32> row = {p, p, p};
     const VT_DCI_Point start{0, 0}, end{2, 0};
-    r.forward_rgb32_highlighted(&rendition, &start, &end, 12, row.data());
+    highlighted(start, end, 12, row.data());
     const std::uint32_t inverted = word({207, 223, 239, 128});
     expect(std::vector<Expected_Call>{{RGB32, {0, 0}, {2, 0}, 0, Scratch, {{inverted, inverted, word(p)}}}}, row);
 }
@@ -305,7 +321,7 @@ TEST_F(Forwarding, HighlightedRunsPointIntoTheScratchRowAtTheirFirstPixel) {
         indices[i] = static_cast<std::uint8_t>(i);
         colors[i] = VT_RGB32{static_cast<std::uint8_t>(i), 0, 0, 255};
     }
-    r.forward_index8_highlighted(&rendition, &start, &end, 14, indices.data());
+    highlighted(start, end, 14, indices.data());
     expect(std::vector<Expected_Call>{{Index8, {43, 0}, {44, 0}, 0, Scratch, {{3, 4}}},
                                       {Index8, {50, 0}, {52, 0}, 0, Scratch, {{10, 11, 12}}}},
            indices);
@@ -314,7 +330,7 @@ TEST_F(Forwarding, HighlightedRunsPointIntoTheScratchRowAtTheirFirstPixel) {
               static_cast<const std::uint8_t*>(below.calls()[0].address) + 7);
 
     below.log.clear();
-    r.forward_rgb32_highlighted(&rendition, &start, &end, 56, colors.data());
+    highlighted(start, end, 56, colors.data());
     expect(std::vector<Expected_Call>{{RGB32, {43, 0}, {44, 0}, 0, Scratch, {words(colors.data() + 3, 2)}},
                                       {RGB32, {50, 0}, {52, 0}, 0, Scratch, {words(colors.data() + 10, 3)}}},
            colors);
@@ -328,7 +344,7 @@ TEST_F(Forwarding, HighlightedIndex8DrawsNoMagicPixelEvenOnThePattern) {
     // Row 0: x = 0 and 1 are pattern pixels; x = 0 holds the magic colour.
     const std::vector<std::uint8_t> row = {M, 1, M, 2};
     const VT_DCI_Point start{0, 0}, end{3, 0};
-    r.forward_index8_highlighted(&rendition, &start, &end, 4, row.data());
+    highlighted(start, end, 4, row.data());
     expect(std::vector<Expected_Call>{{Index8, {1, 0}, {1, 0}, 0, Scratch, {{M}}},
                                       {Index8, {3, 0}, {3, 0}, 0, Scratch, {{2}}}},
            row);
@@ -340,8 +356,8 @@ TEST_F(Forwarding, HighlightedEmptyRectanglesForwardNothing) {
     const std::vector<VT_RGB32> colors(4, VT_RGB32{1, 1, 1, 1});
     for (const auto& [start, end] :
          std::vector<std::pair<VT_DCI_Point, VT_DCI_Point>>{{{0, 0}, {-1, 0}}, {{0, 0}, {3, 1}}}) {
-        r.forward_index8_highlighted(&rendition, &start, &end, 4, indices.data());
-        r.forward_rgb32_highlighted(&rendition, &start, &end, 16, colors.data());
+        highlighted(start, end, 4, indices.data());
+        highlighted(start, end, 16, colors.data());
     }
     EXPECT_TRUE(below.log.empty());
 }
@@ -381,14 +397,14 @@ TEST_F(Forwarding, HighlightedRowsWiderThanTheScratchRowGoInSegments) {
         }
     }
 
-    r.forward_index8_highlighted(&rendition, &start, &end, width, indices.data());
+    highlighted(start, end, width, indices.data());
     expect(index8_calls, indices);
     // Every segment starts at the beginning of the one scratch row.
     ASSERT_EQ(below.log.size(), 8u);
     EXPECT_EQ(below.calls()[2].address, below.calls()[0].address);
 
     below.log.clear();
-    r.forward_rgb32_highlighted(&rendition, &start, &end, 4 * width, colors.data());
+    highlighted(start, end, 4 * width, colors.data());
     expect(rgb32_calls, colors);
     ASSERT_EQ(below.log.size(), 8u);
     EXPECT_EQ(below.calls()[2].address, below.calls()[0].address);
@@ -406,10 +422,10 @@ TEST_F(Forwarding, CallsTheNextSlotsFunctionWithTheSlotsRendererWhetherEnabledOr
     const std::vector<std::uint8_t> indices = {M, 1};
     const std::vector<VT_RGB32> colors = {{0, 0, 0, 0}, {1, 1, 1, 1}};
     const VT_DCI_Point start{3, 3}, end{4, 3};
-    r.forward_index8_runs(&rendition, &start, &end, 2, indices.data());
-    r.forward_index8_highlighted(&rendition, &start, &end, 2, indices.data());
-    r.forward_rgb32_runs(&rendition, &start, &end, 8, colors.data());
-    r.forward_rgb32_highlighted(&rendition, &start, &end, 8, colors.data());
+    runs(start, end, 2, indices.data());
+    highlighted(start, end, 2, indices.data());
+    runs(start, end, 8, colors.data());
+    highlighted(start, end, 8, colors.data());
     EXPECT_TRUE(below.log.empty());
     ASSERT_EQ(other.log.size(), 4u);
     for (const auto& call : other.calls()) {

@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdio>
 
-#include "raster/pixel_loops.h"
+#include "raster/instruction_sets.h"
 #include "support/seeded_cases.h"
 #include "white_box/level_restorer.h"
 #include "white_box/routine_runner.h"
@@ -62,12 +62,12 @@ TEST_P(GuardPages, WritersAndForwardersTouchNothingOutsideTheirRectangles) {
     }
 
     for (std::size_t r = 0; r < All_Routines.size(); ++r)
-        std::printf("%-32s %llu rectangles x %zu levels\n", routine_name(All_Routines[r]),
+        std::printf("%-32s %llu rectangles x %zu levels\n", routine_name(All_Routines[r]).c_str(),
                     static_cast<unsigned long long>(runs[r]), levels.size());
     // Every writer sees every case; the forwarders all but the few too big
     // to give pixels for.
     EXPECT_EQ(runs[0], seeds.count);
-    EXPECT_GE(runs[static_cast<std::size_t>(Routine::forward_index8_runs)], seeds.count * 9 / 10);
+    EXPECT_GE(runs[First_Forwarder], seeds.count * 9 / 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, GuardPages, testing::Range(0, Case_Shards), shard_name);

@@ -8,14 +8,18 @@
 #include <random>
 
 #include "module/renderer.h"
-#include "raster/highlight_palette.h"
+#include "raster/pixel_loops.h"
 #include "support/recording_renderer.h"
 #include "support/reference_model.h"
 
 using tarnwick::CTarnwick;
-using tarnwick::nearest_palette_index;
 
 namespace {
+
+// The palette search of the level in use.
+std::uint8_t nearest_entry(VT_RGB32 color, const VT_Palette& palette) {
+    return tarnwick::pixel_loops().nearest_entry(color, palette->entries);
+}
 
 VT_Palette make_palette(VT_RGB32 everywhere) {
     VT_Palette palette(new VT_Palette_Data);
@@ -39,7 +43,7 @@ std::uint8_t nearest_by_plain_search(const VT_Palette_Data& palette, VT_RGB32 co
     return static_cast<std::uint8_t>(best);
 }
 
-TEST(NearestPaletteIndex, TiesAndAlpha) {
+TEST(NearestEntry, TiesAndAlpha) {
     const VT_RGB32 far{255, 0, 255, 255};
     const struct {
         const char* label;
@@ -93,12 +97,11 @@ TEST(NearestPaletteIndex, TiesAndAlpha) {
         SCOPED_TRACE(c.label);
         VT_Palette palette = make_palette(far);
         c.fill(*palette);
-        EXPECT_EQ(int{nearest_palette_index(c.color, palette)}, int{c.expected});
-        EXPECT_EQ(palette->reference_count.load(), 1) << "the argument's reference is released";
+        EXPECT_EQ(int{nearest_entry(c.color, palette)}, int{c.expected});
     }
 }
 
-TEST(NearestPaletteIndex, AgreesWithThePlainSearch) {
+TEST(NearestEntry, AgreesWithThePlainSearch) {
     // Few distinct levels make many ties.
     std::mt19937 random(7);
     for (int trial = 0; trial < 200; ++trial) {
@@ -112,7 +115,7 @@ TEST(NearestPaletteIndex, AgreesWithThePlainSearch) {
         for (int k = 0; k < 32; ++k) {
             const VT_RGB32 color{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
                                  static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
-            ASSERT_EQ(int{nearest_palette_index(color, palette)}, int{nearest_by_plain_search(*palette, color)})
+            ASSERT_EQ(int{nearest_entry(color, palette)}, int{nearest_by_plain_search(*palette, color)})
                 << "trial " << trial << ", colour " << int{color.r} << " " << int{color.g} << " " << int{color.b};
         }
     }

@@ -39,7 +39,8 @@ TEST(HighlightPhase, PatternColumnsOfTheNamedRows) {
     };
     // Row 31 has the same word as row 0 (and is what device row -1 would be).
     for (const Case& c : {Case{0, {0, 31}}, Case{1, {1, 30}}, Case{31, {0, 31}}, Case{5, {5, 26}}, Case{15, {15, 16}}})
-        for (Writer_Rule w : {Writer_Rule::index8_highlighted, Writer_Rule::rgb32_highlighted})
+        for (Writer_Rule w :
+             {Writer_Rule{Pixel_Kind::index8, false, true}, Writer_Rule{Pixel_Kind::rgb32, false, true}})
             EXPECT_EQ(c.columns, inverted_columns(w, c.y, {0, c.y})) << writer_name(w) << " row " << c.y;
 }
 
@@ -47,7 +48,7 @@ TEST(HighlightPhase, PatternColumnsOfTheNamedRows) {
 // (5, 3) on an image starting at column 0 puts the pattern at column phases
 // 3 and 28, image pixels 30 and 23.
 TEST(HighlightPhase, PhasesFollowThePatternOrigin) {
-    for (Writer_Rule w : {Writer_Rule::index8_highlighted, Writer_Rule::rgb32_highlighted}) {
+    for (Writer_Rule w : {Writer_Rule{Pixel_Kind::index8, false, true}, Writer_Rule{Pixel_Kind::rgb32, false, true}}) {
         EXPECT_EQ((std::set<std::int32_t>{23, 30}), inverted_columns(w, 4, {5, 3})) << writer_name(w);
         // Origin row -1 has row phase 31: column phases 0 and 31 again.
         EXPECT_EQ((std::set<std::int32_t>{0, 31}), inverted_columns(w, 4, {0, -1})) << writer_name(w);
@@ -65,7 +66,8 @@ TEST(HighlightPhase, PatternIsTiedToTheDeviceGridThroughTheOrigin) {
         std::int32_t dx, dy;  // device pixel (x, y) is inverted when (x + dx, y + dy) is on the grid pattern
     };
     for (const Case& c : {Case{{0, H - 1}, 0, 0}, Case{{7, 100}, 7, 100 - (H - 1)}, Case{{-3, -40}, -3, -40 - (H - 1)}})
-        for (Writer_Rule w : {Writer_Rule::index8_highlighted, Writer_Rule::rgb32_highlighted}) {
+        for (Writer_Rule w :
+             {Writer_Rule{Pixel_Kind::index8, false, true}, Writer_Rule{Pixel_Kind::rgb32, false, true}}) {
             SCOPED_TRACE(std::string(writer_name(w)) + " origin " + std::to_string(c.origin.x) + ", " +
                          std::to_string(c.origin.y));
             const int bytes = pixel_bytes(w);

@@ -11,7 +11,7 @@
 
 #include "raster/highlight_pattern.h"
 #include "raster/image_rows.h"
-#include "raster/pixel_loops.h"
+#include "raster/instruction_sets.h"
 #include "support/random_cases.h"
 #include "vexa/image.h"
 #include "white_box/level_printing.h"

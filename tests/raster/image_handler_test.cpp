@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "module/image_handlers.h"
 #include "module/renderer.h"
-#include "raster/image_handlers.h"
 #include "support/call_expectations.h"
 #include "support/driver_setup.h"
 #include "support/recording_renderer.h"

@@ -7,38 +7,40 @@
 #include <string>
 #include <vector>
 
-#include "raster/pixel_loops.h"
+#include "raster/instruction_sets.h"
 #include "support/run_program.h"
 #include "white_box/level_printing.h"
+#include "white_box/reported_levels.h"
 
 namespace tarnwick_test {
 namespace {
 
 using namespace tarnwick;
 
-TEST(InstructionSetCap, ASettingNamesTheLevelItCapsAt) {
-    EXPECT_EQ(instruction_set_cap("scalar"), Instruction_Set::scalar);
-    EXPECT_EQ(instruction_set_cap("sse2"), Instruction_Set::sse2);
-    EXPECT_EQ(instruction_set_cap("sse41"), Instruction_Set::sse41);
-    EXPECT_EQ(instruction_set_cap("avx2"), Instruction_Set::avx2);
-    EXPECT_EQ(instruction_set_cap("neon"), Instruction_Set::neon);
-}
-
-TEST(InstructionSetCap, NoSettingOrAnUnknownOneCapsNothing) {
-    for (const char* setting : {static_cast<const char*>(nullptr), "", "AVX2", "sse4.1", "avx512", "scalar ", "NEON"})
-        EXPECT_EQ(instruction_set_cap(setting), highest_instruction_set) << (setting ? setting : "(none)");
-}
-
-TEST(InstructionSetCap, OnlyTheLevelNamesAndNoSettingAreKnown) {
-    for (const char* setting : {static_cast<const char*>(nullptr), "scalar", "sse2", "sse41", "avx2", "neon"})
-        EXPECT_TRUE(instruction_set_setting_known(setting)) << (setting ? setting : "(none)");
-    for (const char* setting : {"", "AVX2", "sse4.1", "avx512", "scalar ", "none", "NEON"})
-        EXPECT_FALSE(instruction_set_setting_known(setting)) << setting;
+// The level a setting caps at, and whether it is known: a level's name caps
+// at that level; no setting, or a name of no level, caps nothing.
+TEST(InstructionSetCap, ASettingCapsAtTheLevelItNames) {
+    const char* const no_cap = instruction_set_name(all_instruction_sets().back());
+    const struct {
+        const char* setting;
+        const char* cap;
+        bool known;
+    } cases[] = {
+        {nullptr, no_cap, true},   {"scalar", "scalar", true}, {"sse2", "sse2", true},     {"sse41", "sse41", true},
+        {"avx2", "avx2", true},    {"neon", "neon", true},     {"", no_cap, false},        {"AVX2", no_cap, false},
+        {"sse4.1", no_cap, false}, {"sse9", no_cap, false},    {"scalar ", no_cap, false}, {"none", no_cap, false},
+        {"NEON", no_cap, false},
+    };
+    for (const auto& c : cases) {
+        const char* shown = c.setting ? c.setting : "(none)";
+        EXPECT_STREQ(instruction_set_name(instruction_set_cap(c.setting)), c.cap) << shown;
+        EXPECT_EQ(instruction_set_setting_known(c.setting), c.known) << shown;
+    }
 }
 
 TEST(InstructionSetCap, TheChoiceIsTheBestOfferedLevelUpToTheCap) {
-    ASSERT_EQ(pixel_loops_for(Instruction_Set::scalar), &scalar_pixel_loops);
-    for (const Instruction_Set cap : all_instruction_sets) {
+    ASSERT_NE(pixel_loops_for(scalar_instruction_set), nullptr);
+    for (const Instruction_Set cap : all_instruction_sets()) {
         const Instruction_Set chosen = best_instruction_set(cap);
         EXPECT_LE(static_cast<int>(chosen), static_cast<int>(cap));
         EXPECT_NE(pixel_loops_for(chosen), nullptr) << instruction_set_name(chosen);
@@ -52,15 +54,16 @@ TEST(InstructionSetCap, TheChoiceIsTheBestOfferedLevelUpToTheCap) {
 // baseline level of the target is always offered, and every level is
 // offered only on its own architecture.
 TEST(InstructionSetCap, TheTargetOffersItsBaselineLevelAndNoForeignOne) {
+    const auto offered = [](const char* name) { return pixel_loops_for(*instruction_set_named(name)) != nullptr; };
 #if defined(__x86_64__)
-    EXPECT_NE(pixel_loops_for(Instruction_Set::sse2), nullptr);
-    EXPECT_EQ(pixel_loops_for(Instruction_Set::neon), nullptr);
+    EXPECT_TRUE(offered("sse2"));
+    EXPECT_FALSE(offered("neon"));
 #elif defined(__aarch64__)
-    EXPECT_NE(pixel_loops_for(Instruction_Set::neon), nullptr);
-    for (const Instruction_Set x86 : {Instruction_Set::sse2, Instruction_Set::sse41, Instruction_Set::avx2})
-        EXPECT_EQ(pixel_loops_for(x86), nullptr) << instruction_set_name(x86);
+    EXPECT_TRUE(offered("neon"));
+    for (const char* x86 : {"sse2", "sse41", "avx2"}) EXPECT_FALSE(offered(x86)) << x86;
 #else
-    EXPECT_EQ(offered_instruction_sets(), std::vector<Instruction_Set>{Instruction_Set::scalar});
+    for (const char* simd : {"sse2", "sse41", "avx2", "neon"}) EXPECT_FALSE(offered(simd)) << simd;
+    EXPECT_EQ(offered_instruction_sets(), std::vector<Instruction_Set>{scalar_instruction_set});
 #endif
 }
 
@@ -81,11 +84,20 @@ std::string run_child(const char* setting) {
     return output;
 }
 
+// The level a process should choose under a cap, worked out apart from the
+// module's own choice: the highest level up to the cap that this build holds
+// and that the operating system reports for the CPU.
+Instruction_Set expected_choice(Instruction_Set cap) {
+    Instruction_Set choice = scalar_instruction_set;
+    for (const Instruction_Set level : built_instruction_sets())
+        if (static_cast<int>(level) <= static_cast<int>(cap) && system_reports(level).value_or(false)) choice = level;
+    return choice;
+}
+
 TEST(InstructionSetCap, TheEnvironmentVariableCapsTheLevelOfAProcess) {
-    for (const Instruction_Set cap : all_instruction_sets) {
+    for (const Instruction_Set cap : all_instruction_sets()) {
         const std::string output = run_child(instruction_set_name(cap));
-        const std::string expected =
-            std::string("chosen level: ") + instruction_set_name(best_instruction_set(cap)) + "\n";
+        const std::string expected = std::string("chosen level: ") + instruction_set_name(expected_choice(cap)) + "\n";
         EXPECT_NE(output.find(expected), std::string::npos)
             << "TARNWICK_ISA=" << instruction_set_name(cap) << " gave:\n"
             << output;

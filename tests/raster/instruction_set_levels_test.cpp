@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "raster/pixel_loops.h"
+#include "raster/instruction_sets.h"
 #include "support/seeded_cases.h"
 #include "white_box/level_restorer.h"
 #include "white_box/reported_levels.h"
@@ -50,7 +50,7 @@ TEST_P(InstructionSetLevels, EveryWriterAndForwarderMatchesTheScalarLoops) {
         for (std::size_t r = 0; r < All_Routines.size(); ++r) {
             const Routine routine = All_Routines[r];
             if (!guarded.applies(routine)) continue;
-            tarnwick::select_instruction_set_for_testing(tarnwick::Instruction_Set::scalar);
+            tarnwick::select_instruction_set_for_testing(tarnwick::scalar_instruction_set);
             note_running_case(seed, routine_name(routine), "scalar");
             const Routine_Outcome reference = guarded.run(routine);
             for (const tarnwick::Instruction_Set level : levels) {
@@ -78,7 +78,7 @@ TEST_P(InstructionSetLevels, EveryWriterAndForwarderMatchesTheScalarLoops) {
     for (const tarnwick::Instruction_Set level : levels)
         compared += std::string(" ") + tarnwick::instruction_set_name(level);
     for (std::size_t r = 0; r < All_Routines.size(); ++r)
-        std::printf("%-32s %llu cases, each at%s against scalar\n", routine_name(All_Routines[r]),
+        std::printf("%-32s %llu cases, each at%s against scalar\n", routine_name(All_Routines[r]).c_str(),
                     static_cast<unsigned long long>(runs[r]), compared.c_str());
 }
 

@@ -24,7 +24,8 @@ TEST(MagicColor, IsTransparentAndComparedAsAWholeInteger) {
     // Each index in range occurs once per row, so 32 pixels stay; out of
     // range nothing matches and nothing stays.
     for (const Case& c : {Case{245, 32}, Case{255, 32}, Case{0, 32}, Case{-1, 0}, Case{256, 0}})
-        for (Writer_Rule w : {Writer_Rule::index8, Writer_Rule::index8_highlighted}) {
+        for (Writer_Rule w :
+             {Writer_Rule{Pixel_Kind::index8, false, false}, Writer_Rule{Pixel_Kind::index8, false, true}}) {
             SCOPED_TRACE(std::string(writer_name(w)) + " magic " + std::to_string(c.magic));
             Guarded_Image buffer(W, H, 8);
             buffer.fill(1, initial);
@@ -54,7 +55,7 @@ TEST(MagicColor, StaysTransparentOnPatternPixels) {
         source[3] = static_cast<std::uint8_t>(magic);
         Writer_Rig rig(buffer.image());
         rig.renderer.magic_color = magic;
-        rig.draw(Writer_Rule::index8_highlighted, {0, 0}, {31, 0}, 0, source.data());
+        rig.draw(Writer_Rule{Pixel_Kind::index8, false, true}, {0, 0}, {31, 0}, 0, source.data());
         EXPECT_EQ(7u, buffer.get(0, 0, 1));
         EXPECT_EQ(7u, buffer.get(3, 0, 1));
         EXPECT_EQ(test_palette_entry(40), buffer.get(31, 0, 1));

@@ -6,15 +6,17 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "raster/pixel_loops.h"
+#include "raster/instruction_sets.h"
 #include "support/canary_buffer.h"
 #include "support/pixel_text.h"
 #include "support/random_cases.h"
+#include "support/reference_model.h"
 #include "support/seeded_cases.h"
 #include "white_box/level_printing.h"
 #include "white_box/reported_levels.h"
@@ -26,7 +28,8 @@ using tarnwick::Instruction_Set;
 using tarnwick::instruction_set_name;
 using tarnwick::Pixel_Loops;
 using tarnwick::pixel_loops_for;
-using tarnwick::scalar_pixel_loops;
+using tarnwick::Row_Loops;
+using tarnwick::row_loops_for;
 
 using tarnwick::level_name;
 
@@ -90,69 +93,77 @@ struct Row_Case {
     std::vector<std::uint8_t> destination_start;
 };
 
+// The loops of one level: its row loops, and its Pixel_Loops for the
+// substitutes, scans and palette search.
+struct Level_Loops {
+    const Pixel_Loops* loops = nullptr;
+    const Row_Loops* rows = nullptr;
+
+    static Level_Loops of(Instruction_Set level) { return {pixel_loops_for(level), row_loops_for(level)}; }
+};
+
+const Level_Loops& scalar_loops() {
+    static const Level_Loops scalar = Level_Loops::of(tarnwick::scalar_instruction_set);
+    return scalar;
+}
+
 // A loop writing one row, called the same way at every level.
 struct Writer {
-    const char* name;
-    void (*run)(const Pixel_Loops& loops, const Row_Case& c, std::uint8_t* dst);
+    std::string name;
+    std::function<void(const Level_Loops& level, const Row_Case& c, std::uint8_t* dst)> run;
 };
 
 VT_RGB32* pixels(std::uint8_t* bytes) { return reinterpret_cast<VT_RGB32*>(bytes); }
 
-const Writer index8_writers[] = {
-    {"index8_row",
-     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) { l.index8_row(c.src8(), dst, c.count, c.magic); }},
-    {"index8_row_highlighted",
-     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
-         l.index8_row_highlighted(c.src8(), dst, c.count, c.magic, c.row_word, c.column_phase, c.palette.row());
-     }},
-    {"index8_row_masked",
-     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
-         l.index8_row_masked(c.src8(), dst, c.count, c.magic, c.mask.row(), c.mask_bit);
-     }},
-    {"index8_row_masked_highlighted",
-     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
-         l.index8_row_masked_highlighted(c.src8(), dst, c.count, c.magic, c.row_word, c.column_phase, c.palette.row(),
-                                         c.mask.row(), c.mask_bit);
-     }},
-    {"index8_row_substitute",
-     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
-         l.index8_row_substitute(c.src8(), dst, c.count, c.row_word, c.column_phase, c.palette.row());
-     }},
-};
+// The row loop of each rule of one pixel kind, and that kind's scratch-row
+// substitute.
+std::vector<Writer> make_writers(Pixel_Kind kind) {
+    std::vector<Writer> writers;
+    for (const Writer_Rule rule : Writer_Rules) {
+        if (rule.kind != kind) continue;
+        const bool m = rule.masked, h = rule.highlighted;
+        if (kind == Pixel_Kind::index8) {
+            writers.push_back(
+                {writer_name(rule) + " row", [m, h](const Level_Loops& l, const Row_Case& c, std::uint8_t* dst) {
+                     l.rows->index8[m][h](c.src8(), dst, c.count, c.magic, c.row_word, c.column_phase, c.palette.row(),
+                                          c.mask.row(), c.mask_bit);
+                 }});
+        } else {
+            writers.push_back(
+                {writer_name(rule) + " row", [m, h](const Level_Loops& l, const Row_Case& c, std::uint8_t* dst) {
+                     l.rows->rgb32[m][h](c.src32(), pixels(dst), c.count, c.row_word, c.column_phase, c.mask.row(),
+                                         c.mask_bit);
+                 }});
+        }
+    }
+    if (kind == Pixel_Kind::index8) {
+        writers.push_back({"index8_row_substitute", [](const Level_Loops& l, const Row_Case& c, std::uint8_t* dst) {
+                               l.loops->index8_row_substitute(c.src8(), dst, c.count, c.row_word, c.column_phase,
+                                                              c.palette.row());
+                           }});
+    } else {
+        writers.push_back({"rgb32_row_substitute", [](const Level_Loops& l, const Row_Case& c, std::uint8_t* dst) {
+                               l.loops->rgb32_row_substitute(c.src32(), pixels(dst), c.count, c.row_word,
+                                                             c.column_phase);
+                           }});
+    }
+    return writers;
+}
 
-const Writer rgb32_writers[] = {
-    {"rgb32_row_blend", [](const Pixel_Loops& l, const Row_Case& c,
-                           std::uint8_t* dst) { l.rgb32_row_blend(c.src32(), pixels(dst), c.count); }},
-    {"rgb32_row_highlighted",
-     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
-         l.rgb32_row_highlighted(c.src32(), pixels(dst), c.count, c.row_word, c.column_phase);
-     }},
-    {"rgb32_row_masked",
-     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
-         l.rgb32_row_masked(c.src32(), pixels(dst), c.count, c.mask.row(), c.mask_bit);
-     }},
-    {"rgb32_row_masked_highlighted",
-     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
-         l.rgb32_row_masked_highlighted(c.src32(), pixels(dst), c.count, c.row_word, c.column_phase, c.mask.row(),
-                                        c.mask_bit);
-     }},
-    {"rgb32_row_substitute",
-     [](const Pixel_Loops& l, const Row_Case& c, std::uint8_t* dst) {
-         l.rgb32_row_substitute(c.src32(), pixels(dst), c.count, c.row_word, c.column_phase);
-     }},
-};
+const std::vector<Writer> index8_writers = make_writers(Pixel_Kind::index8);
+const std::vector<Writer> rgb32_writers = make_writers(Pixel_Kind::rgb32);
 
 // Runs the writer with the scalar loops and with `level`, each on its own
 // copy of the case's starting destination, and compares the two
 // destinations with their canaries.
-::testing::AssertionResult same_destination(const Pixel_Loops& level, const Writer& writer, const Row_Case& c,
+::testing::AssertionResult same_destination(const Level_Loops& level, const Writer& writer, const Row_Case& c,
                                             std::size_t pixel_bytes) {
     const std::size_t size = c.destination_start.size();
     Canary_Buffer expected(size, c.destination_misalignment);
     Canary_Buffer actual(size, c.destination_misalignment);
     expected.fill(c.destination_start.data());
     actual.fill(c.destination_start.data());
-    writer.run(scalar_pixel_loops, c, expected.row());
+    writer.run(scalar_loops(), c, expected.row());
     writer.run(level, c, actual.row());
     const auto want = expected.contents();
     const auto got = actual.contents();
@@ -177,11 +188,12 @@ const Writer rgb32_writers[] = {
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult writers_agree(const Pixel_Loops& level, Random_Case& random, const Writer* writers,
-                                         std::size_t writer_count, std::size_t pixel_bytes, Row_Shape shape = {}) {
+::testing::AssertionResult writers_agree(const Level_Loops& level, Random_Case& random,
+                                         const std::vector<Writer>& writers, std::size_t pixel_bytes,
+                                         Row_Shape shape = {}) {
     const Row_Case c(random, pixel_bytes, shape);
-    for (std::size_t w = 0; w < writer_count; ++w) {
-        auto result = same_destination(level, writers[w], c, pixel_bytes);
+    for (const Writer& writer : writers) {
+        auto result = same_destination(level, writer, c, pixel_bytes);
         if (!result) return result;
     }
     return ::testing::AssertionSuccess();
@@ -190,17 +202,17 @@ const Writer rgb32_writers[] = {
 class PixelLoopExactness : public ::testing::TestWithParam<Instruction_Set> {
 protected:
     void SetUp() override {
-        loops_ = pixel_loops_for(GetParam());
-        if (loops_) return;
+        loops_ = Level_Loops::of(GetParam());
+        if (loops_.loops) return;
         // Skipped only where the CPU lacks the level.
         const std::string fault = missing_level_fault(GetParam());
         ASSERT_EQ(fault, "");
         GTEST_SKIP() << "this CPU does not offer " << instruction_set_name(GetParam());
     }
-    const Pixel_Loops& level() const { return *loops_; }
+    const Level_Loops& level() const { return loops_; }
 
 private:
-    const Pixel_Loops* loops_ = nullptr;
+    Level_Loops loops_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Levels, PixelLoopExactness, ::testing::ValuesIn(target_simd_instruction_sets()), level_name);
@@ -208,15 +220,11 @@ INSTANTIATE_TEST_SUITE_P(Levels, PixelLoopExactness, ::testing::ValuesIn(target_
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PixelLoopExactness);
 
 TEST_P(PixelLoopExactness, Index8WritersMatchTheScalarLoops) {
-    run_seeded_cases(200000, [&](Random_Case& random) {
-        return writers_agree(level(), random, index8_writers, std::size(index8_writers), 1);
-    });
+    run_seeded_cases(200000, [&](Random_Case& random) { return writers_agree(level(), random, index8_writers, 1); });
 }
 
 TEST_P(PixelLoopExactness, Rgb32WritersMatchTheScalarLoops) {
-    run_seeded_cases(200000, [&](Random_Case& random) {
-        return writers_agree(level(), random, rgb32_writers, std::size(rgb32_writers), 4);
-    });
+    run_seeded_cases(200000, [&](Random_Case& random) { return writers_agree(level(), random, rgb32_writers, 4); });
 }
 
 // A scan over one row; the row starts with a run of pixels the scan passes
@@ -275,13 +283,13 @@ std::vector<std::uint8_t> scanned_row(Random_Case& random, const Scanner& scanne
 }
 
 // Scans the row with the scalar loops and with `level`.
-::testing::AssertionResult same_scan(const Pixel_Loops& level, Random_Case& random, const Scanner& scanner,
+::testing::AssertionResult same_scan(const Level_Loops& level, Random_Case& random, const Scanner& scanner,
                                      std::size_t count, std::int32_t magic, std::size_t lead) {
     const auto row = scanned_row(random, scanner, count, magic, lead);
     Canary_Buffer source(row.size(), random.misalignment());
     source.fill(row.data());
-    const std::size_t want = scanner.run(scalar_pixel_loops, source.row(), count, magic);
-    const std::size_t got = scanner.run(level, source.row(), count, magic);
+    const std::size_t want = scanner.run(*scalar_loops().loops, source.row(), count, magic);
+    const std::size_t got = scanner.run(*level.loops, source.row(), count, magic);
     if (want != got) {
         return ::testing::AssertionFailure()
                << scanner.name << " gives " << got << ", expected " << want << " (count " << count << ", magic "
@@ -303,7 +311,7 @@ TEST_P(PixelLoopExactness, RunScanningMatchesTheScalarLoops) {
     });
 }
 
-TEST_P(PixelLoopExactness, NearestPaletteIndexMatchesTheScalarLoop) {
+TEST_P(PixelLoopExactness, NearestEntryMatchesTheScalarLoop) {
     run_seeded_cases(200000, [&](Random_Case& random) -> ::testing::AssertionResult {
         const auto entries = random.palette_entries();
         Canary_Buffer palette(entries.size() * sizeof(VT_Palette_Entry), 4 * random.below(16));
@@ -312,12 +320,12 @@ TEST_P(PixelLoopExactness, NearestPaletteIndexMatchesTheScalarLoop) {
         VT_RGB32 color{random.byte(), random.byte(), random.byte(), random.byte()};
         if (random.one_in(2)) color = entries[random.below(256)].color;
         const auto* table = reinterpret_cast<const VT_Palette_Entry*>(palette.row());
-        const std::uint8_t want = scalar_pixel_loops.nearest_palette_index(color, table);
-        const std::uint8_t got = level().nearest_palette_index(color, table);
+        const std::uint8_t want = scalar_loops().loops->nearest_entry(color, table);
+        const std::uint8_t got = level().loops->nearest_entry(color, table);
         if (want != got) {
             return ::testing::AssertionFailure()
-                   << "nearest_palette_index gives " << int{got} << ", expected " << int{want} << " for colour "
-                   << int{color.r} << ", " << int{color.g} << ", " << int{color.b};
+                   << "nearest_entry gives " << int{got} << ", expected " << int{want} << " for colour " << int{color.r}
+                   << ", " << int{color.g} << ", " << int{color.b};
         }
         return ::testing::AssertionSuccess();
     });
@@ -343,8 +351,8 @@ TEST_P(PixelLoopTails, EveryRowLengthAroundTheVectorSizesMatchesTheScalarLoops) 
     for (std::size_t count = 0; count <= Longest_Tail_Row; ++count) {
         for (std::size_t misalignment = 0; misalignment < 32; ++misalignment) {
             const Row_Shape shape{count, misalignment};
-            auto result = writers_agree(level(), random, index8_writers, std::size(index8_writers), 1, shape);
-            if (result) result = writers_agree(level(), random, rgb32_writers, std::size(rgb32_writers), 4, shape);
+            auto result = writers_agree(level(), random, index8_writers, 1, shape);
+            if (result) result = writers_agree(level(), random, rgb32_writers, 4, shape);
             ASSERT_TRUE(result) << "row of " << count << " pixels, destination at +" << misalignment;
         }
         for (const Scanner& scanner : scanners) {
@@ -361,11 +369,12 @@ TEST_P(PixelLoopTails, EveryRowLengthAroundTheVectorSizesMatchesTheScalarLoops) 
 // covers all 65536 pairs.
 class AlphaRuleAtEachLevel : public ::testing::TestWithParam<Instruction_Set> {};
 
-INSTANTIATE_TEST_SUITE_P(Levels, AlphaRuleAtEachLevel, ::testing::ValuesIn(target_instruction_sets()), level_name);
+INSTANTIATE_TEST_SUITE_P(Levels, AlphaRuleAtEachLevel, ::testing::ValuesIn(tarnwick::built_instruction_sets()),
+                         level_name);
 
 TEST_P(AlphaRuleAtEachLevel, EveryTripleBlendsByTheFormula) {
-    const Pixel_Loops* loops = pixel_loops_for(GetParam());
-    if (!loops) {
+    const Row_Loops* rows = row_loops_for(GetParam());
+    if (!rows) {
         const std::string fault = missing_level_fault(GetParam());
         ASSERT_EQ(fault, "");
         GTEST_SKIP() << "this CPU does not offer " << instruction_set_name(GetParam());
@@ -396,7 +405,7 @@ TEST_P(AlphaRuleAtEachLevel, EveryTripleBlendsByTheFormula) {
         }
         src.fill(source.data());
         dst.fill(destination.data());
-        loops->rgb32_row_blend(reinterpret_cast<const VT_RGB32*>(src.row()), pixels(dst.row()), count);
+        rows->rgb32[0][0](reinterpret_cast<const VT_RGB32*>(src.row()), pixels(dst.row()), count, 0, 0, nullptr, 0);
         const std::uint8_t* got = dst.row();
         for (std::size_t i = 0; i < 4 * count; ++i) {
             if (got[i] != expected[i]) {

@@ -2,7 +2,7 @@
 // for the test of TARNWICK_ISA, which runs it with the variable set.
 #include <cstdio>
 
-#include "raster/pixel_loops.h"
+#include "raster/instruction_sets.h"
 
 int main() {
     const tarnwick::Instruction_Set chosen = tarnwick::selected_instruction_set();

@@ -49,7 +49,7 @@ TEST(AlphaRule, WriteRgb32BlendsEveryPixelOfARow) {
     }
     const std::vector<std::uint8_t> pixels = source_bytes(source.size(), 4, [&](std::size_t p) { return source[p]; });
     Writer_Rig rig(buffer.image());
-    rig.draw(Writer_Rule::rgb32, {0, 0}, {n - 1, 0}, 0, pixels.data());
+    rig.draw(Writer_Rule{Pixel_Kind::rgb32, false, false}, {0, 0}, {n - 1, 0}, 0, pixels.data());
     for (std::int32_t i = 0; i < n; ++i)
         EXPECT_EQ(as_rgb32(Alpha_Cases[i].result), as_rgb32(buffer.get(i, 0, 4))) << "case " << i;
     EXPECT_EQ(0u, buffer.damaged_guard_bytes());
@@ -84,7 +84,7 @@ TEST(AlphaRule, HighlightedRgb32NeverBlends) {
     source[31] = pack(9, 9, 9, 0);  // transparent on the pattern: left alone
     const std::vector<std::uint8_t> pixels = source_bytes(source.size(), 4, [&](std::size_t p) { return source[p]; });
     Writer_Rig rig(buffer.image());
-    rig.draw(Writer_Rule::rgb32_highlighted, {0, 0}, {31, 0}, 0, pixels.data());
+    rig.draw(Writer_Rule{Pixel_Kind::rgb32, false, true}, {0, 0}, {31, 0}, 0, pixels.data());
     EXPECT_EQ(pack(207, 223, 239, 128), buffer.get(0, 0, 4));  // row 0: columns 0 and 31 are on the pattern
     for (std::int32_t x = 1; x < 31; ++x)
         EXPECT_EQ(x == 5 ? pack(1, 2, 3, 4) : pack(48, 32, 16, 128), buffer.get(x, 0, 4)) << "column " << x;

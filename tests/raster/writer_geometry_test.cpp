@@ -10,7 +10,7 @@ namespace {
 std::uint32_t opaque(std::uint32_t v) { return v | 0xFF000000u; }
 
 TEST(WriterGeometry, OnePixelImageWritesOnePixel) {
-    for (Writer_Rule w : Unmasked_Writers) {
+    for (Writer_Rule w : writer_rules(false)) {
         SCOPED_TRACE(writer_name(w));
         const int bytes = pixel_bytes(w);
         // (3, 2) is not a pattern pixel, so every writer stores the value itself.
@@ -29,7 +29,8 @@ TEST(WriterGeometry, OnePixelImageWritesOnePixel) {
 }
 
 TEST(WriterGeometry, OnePixelOfTheMagicColourWritesNothing) {
-    for (Writer_Rule w : {Writer_Rule::index8, Writer_Rule::index8_highlighted}) {
+    for (Writer_Rule w :
+         {Writer_Rule{Pixel_Kind::index8, false, false}, Writer_Rule{Pixel_Kind::index8, false, true}}) {
         Guarded_Image buffer(6, 5, 8);
         buffer.fill(1, [](std::int32_t, std::int32_t) { return 1u; });
         const std::uint8_t value = 245;
@@ -46,10 +47,10 @@ TEST(WriterGeometry, RowStepZeroRepeatsTheFirstRow) {
         Guarded_Image buffer(4, 3, 8);
         const std::uint8_t row[4] = {5, 6, 7, 8};
         Writer_Rig rig(buffer.image());
-        rig.draw(Writer_Rule::index8, {0, 2}, {3, 0}, 0, row);
+        rig.draw(Writer_Rule{Pixel_Kind::index8, false, false}, {0, 2}, {3, 0}, 0, row);
         EXPECT_EQ((std::vector<std::uint32_t>{5, 6, 7, 8, 5, 6, 7, 8, 5, 6, 7, 8}), buffer.pixels(1));
     }
-    for (Writer_Rule w : Unmasked_Writers) {
+    for (Writer_Rule w : writer_rules(false)) {
         SCOPED_TRACE(writer_name(w));
         const int bytes = pixel_bytes(w);
         Guarded_Image buffer(40, 6, bytes * 8);
@@ -70,7 +71,7 @@ TEST(WriterGeometry, NegativeRowStepReadsRowsBackwards) {
         // In memory: image row 2, image row 1, image row 0.
         const std::uint8_t memory[3][4] = {{31, 32, 33, 0}, {21, 22, 23, 0}, {11, 12, 13, 0}};
         Writer_Rig rig(buffer.image());
-        rig.draw(Writer_Rule::index8, {0, 2}, {2, 0}, -4, memory[2]);
+        rig.draw(Writer_Rule{Pixel_Kind::index8, false, false}, {0, 2}, {2, 0}, -4, memory[2]);
         // Device row 2 holds image row 0, device row 0 image row 2.
         EXPECT_EQ((std::vector<std::uint32_t>{31, 32, 33, 21, 22, 23, 11, 12, 13}), buffer.pixels(1));
     }
@@ -80,7 +81,7 @@ TEST(WriterGeometry, NegativeRowStepReadsRowsBackwards) {
         const std::uint32_t memory[6] = {opaque(0x010203), opaque(0x040506), 0, opaque(0x0A0B0C), opaque(0x0D0E0F), 0};
         const std::vector<std::uint8_t> bytes = source_bytes(6, 4, [&](std::size_t p) { return memory[p]; });
         Writer_Rig rig(buffer.image());
-        rig.draw(Writer_Rule::rgb32, {0, 1}, {1, 0}, -12, bytes.data() + 12);
+        rig.draw(Writer_Rule{Pixel_Kind::rgb32, false, false}, {0, 1}, {1, 0}, -12, bytes.data() + 12);
         EXPECT_EQ((std::vector<std::uint32_t>{opaque(0x010203), opaque(0x040506), opaque(0x0A0B0C), opaque(0x0D0E0F)}),
                   buffer.pixels(4));
     }
@@ -95,7 +96,7 @@ TEST(WriterGeometry, EmptyRectangleWritesNothing) {
     const std::uint32_t source[64] = {};
     for (const Case& c : {Case{"end.x below start.x", {5, 4}, {4, 0}}, Case{"start.y below end.y", {0, 3}, {7, 4}},
                           Case{"both", {5, 0}, {0, 4}}})
-        for (Writer_Rule w : Unmasked_Writers) {
+        for (Writer_Rule w : writer_rules(false)) {
             SCOPED_TRACE(std::string(writer_name(w)) + ": " + c.name);
             const int bytes = pixel_bytes(w);
             Guarded_Image buffer(8, 5, bytes * 8);
@@ -113,7 +114,7 @@ TEST(WriterGeometry, EmptyRectangleWritesNothing) {
 // renderer with an empty cache and a rendition with contours builds no mask.
 TEST(WriterGeometry, WithoutColourBufferNothingIsDrawnAndNoMaskIsBuilt) {
     const std::uint32_t source[16] = {};
-    for (Writer_Rule w : Unmasked_Writers) {
+    for (Writer_Rule w : writer_rules(false)) {
         SCOPED_TRACE(writer_name(w));
         Writer_Rig rig;
         Mask_Cache_Data& cache = rig.use_cache();
@@ -124,7 +125,7 @@ TEST(WriterGeometry, WithoutColourBufferNothingIsDrawnAndNoMaskIsBuilt) {
         rig.rendition.clip_contours = VT_Contour_Set(contours);
         const std::int64_t configured = Frame_Buffer_Mask::configuration_count();
         const std::int64_t rasterized = Frame_Buffer_Mask::rasterization_count();
-        rig.draw(w, {0, 3}, {3, 0}, 4 * pixel_bytes(w), source);
+        rig.draw_through_renderer(w.kind, w.highlighted, {0, 3}, {3, 0}, 4 * pixel_bytes(w), source);
         EXPECT_EQ(nullptr, cache.head);
         EXPECT_EQ(0, cache.mask_count);
         EXPECT_EQ(configured, Frame_Buffer_Mask::configuration_count());

@@ -88,7 +88,7 @@ Image_Case make_image_case(std::uint64_t seed, Case_Limits limits) {
     c.mask_layout = raster_layout(random);
     c.mask_fill = pick(random, {Mask_Fill::random_bits, Mask_Fill::random_bits, Mask_Fill::runs, Mask_Fill::runs,
                                 Mask_Fill::all_set, Mask_Fill::all_clear});
-    c.mask_through_select = random.one_in(2);
+    c.through_renderer = random.one_in(2);
 
     const bool extreme = random.one_in(32);
     Axis x = ordinary_axis(random, c.buffer_width);

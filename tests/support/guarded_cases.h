@@ -63,9 +63,11 @@ struct Image_Case {
     std::int32_t mask_height = 0;
     Raster_Layout mask_layout;
     Mask_Fill mask_fill = Mask_Fill::random_bits;
-    // Masked writers are reached through select_mask half the time, else
-    // called directly.
-    bool mask_through_select = false;
+    // Half the writers draw through the renderer (select_mask finds the mask
+    // at the head of its cache; the start point is the pattern origin), the
+    // others straight through raster/'s write_image (with that mask and
+    // pattern_origin).
+    bool through_renderer = false;
 
     VT_DCI_Point start{};
     VT_DCI_Point end{};
@@ -77,7 +79,7 @@ struct Image_Case {
 
     Pixel_Mix pixel_mix = Pixel_Mix::leaning;
     std::int32_t magic = 245;  // may lie outside 0..255
-    VT_DCI_Point pattern_origin{};  // of the unmasked highlighted writers
+    VT_DCI_Point pattern_origin{};  // of the highlighted writers drawn straight through raster/
     bool as_opaque = false;
 
     std::int64_t width() const noexcept { return std::int64_t{end.x} - start.x + 1; }

@@ -51,16 +51,9 @@ bool has_transparent_pixel(const Image_Arguments& image) {
 
 }  // namespace
 
-bool writes_rgb32(Writer_Rule rule) noexcept { return rule >= Writer_Rule::rgb32; }
-
-bool is_masked(Writer_Rule rule) noexcept {
-    return rule == Writer_Rule::index8_masked || rule == Writer_Rule::index8_masked_highlighted ||
-           rule == Writer_Rule::rgb32_masked || rule == Writer_Rule::rgb32_masked_highlighted;
-}
-
-bool is_highlighted(Writer_Rule rule) noexcept {
-    return rule == Writer_Rule::index8_highlighted || rule == Writer_Rule::index8_masked_highlighted ||
-           rule == Writer_Rule::rgb32_highlighted || rule == Writer_Rule::rgb32_masked_highlighted;
+std::string writer_name(Writer_Rule rule) {
+    return std::string(writes_rgb32(rule) ? "rgb32" : "index8") + (rule.masked ? "_masked" : "") +
+           (rule.highlighted ? "_highlighted" : "");
 }
 
 bool model_pattern_pixel(std::uint32_t row_phase, std::uint32_t column_phase) noexcept {
@@ -87,25 +80,22 @@ std::uint32_t model_pixel(Writer_Rule rule, std::uint32_t source, std::uint32_t 
     if (!writes_rgb32(rule)) {
         const auto v = static_cast<std::uint8_t>(source);
         if (!drawable_index8(v, magic)) return destination;
-        switch (rule) {
-        case Writer_Rule::index8: return v;
-        case Writer_Rule::index8_highlighted: return pattern ? palette[v] : v;
-        case Writer_Rule::index8_masked: return clipped ? destination : v;
-        default:  // masked highlighted: a set bit maps the pixel instead of keeping it out
-            return pattern || clipped ? palette[v] : v;
-        }
+        // Masked and highlighted, a set bit maps the pixel instead of
+        // keeping it out.
+        if (rule.masked && clipped) return rule.highlighted ? palette[v] : destination;
+        return rule.highlighted && pattern ? palette[v] : v;
     }
     const VT_RGB32 p = unpacked(source);
-    if (rule == Writer_Rule::rgb32) return packed(model_blend(unpacked(destination), p));
-    if ((is_masked(rule) && clipped) || p.a == 0) return destination;
-    return packed(is_highlighted(rule) && pattern ? model_complement(p) : p);
+    if (!rule.masked && !rule.highlighted) return packed(model_blend(unpacked(destination), p));
+    if ((rule.masked && clipped) || p.a == 0) return destination;
+    return packed(rule.highlighted && pattern ? model_complement(p) : p);
 }
 
 void model_write(Writer_Rule rule, const Image_Arguments& image, const Writer_Settings& settings,
                  const Model_Target& target, const Model_Mask* mask) {
     const std::int64_t width = image.width();
     const std::int64_t height = image.height();
-    const bool masked = is_masked(rule);
+    const bool masked = rule.masked;
     const int pixel_bytes = writes_rgb32(rule) ? 4 : 1;
     for (std::size_t row = 0; row < target.rows.size(); ++row) {
         const auto y = static_cast<std::int64_t>(row);
@@ -157,9 +147,9 @@ void model_pass_on(int slot, const Image_Arguments& image, std::int32_t count, c
 
 void model_forward(Forward_Rule rule, const Image_Arguments& image, std::int32_t magic,
                    const std::uint8_t* highlight_palette, bool as_opaque, Call_Log& log) {
-    const bool rgb32 = rule == Forward_Rule::rgb32_runs || rule == Forward_Rule::rgb32_highlighted;
-    const bool highlighted = rule == Forward_Rule::index8_highlighted || rule == Forward_Rule::rgb32_highlighted;
-    if (rule == Forward_Rule::rgb32_runs && (as_opaque || !has_transparent_pixel(image))) {
+    const bool rgb32 = rule.kind == Pixel_Kind::rgb32;
+    const bool highlighted = rule.highlighted;
+    if (rgb32 && !highlighted && (as_opaque || !has_transparent_pixel(image))) {
         const VT_Packing packing{{3, 0, 1, 2}};
         model_pass_on(97, image, Forwarded_Count, &packing, log);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "support/call_log.h"
@@ -42,21 +43,29 @@ struct Model_Mask {
     }
 };
 
-// The eight colour-buffer writers, each by the rule it draws with.
-enum class Writer_Rule {
-    index8,
-    index8_highlighted,
-    index8_masked,
-    index8_masked_highlighted,
-    rgb32,
-    rgb32_highlighted,
-    rgb32_masked,
-    rgb32_masked_highlighted,
+enum class Pixel_Kind { index8, rgb32 };
+
+// A colour-buffer writer by the rule it draws with: the kind of pixels it
+// writes, and whether a clip mask and the highlight pattern apply.
+struct Writer_Rule {
+    Pixel_Kind kind = Pixel_Kind::index8;
+    bool masked = false;
+    bool highlighted = false;
+
+    friend constexpr bool operator==(Writer_Rule, Writer_Rule) = default;
 };
 
-bool writes_rgb32(Writer_Rule rule) noexcept;
-bool is_masked(Writer_Rule rule) noexcept;
-bool is_highlighted(Writer_Rule rule) noexcept;
+// The eight writer rules: Index8 plain, highlighted, masked, masked and
+// highlighted, then the same for RGB32.
+inline constexpr Writer_Rule Writer_Rules[] = {
+    {Pixel_Kind::index8, false, false}, {Pixel_Kind::index8, false, true}, {Pixel_Kind::index8, true, false},
+    {Pixel_Kind::index8, true, true},   {Pixel_Kind::rgb32, false, false}, {Pixel_Kind::rgb32, false, true},
+    {Pixel_Kind::rgb32, true, false},   {Pixel_Kind::rgb32, true, true},
+};
+
+inline bool writes_rgb32(Writer_Rule rule) noexcept { return rule.kind == Pixel_Kind::rgb32; }
+// "index8", "rgb32_masked_highlighted" and so on.
+std::string writer_name(Writer_Rule rule);
 
 struct Writer_Settings {
     std::int32_t magic = 245;
@@ -86,7 +95,13 @@ VT_RGB32 model_complement(VT_RGB32 pixel) noexcept;
 // pattern: the two diagonals of a 32 x 32 tile.
 bool model_pattern_pixel(std::uint32_t row_phase, std::uint32_t column_phase) noexcept;
 
-enum class Forward_Rule { index8_runs, index8_highlighted, rgb32_runs, rgb32_highlighted };
+// A forwarder by the rule it passes images on with.
+struct Forward_Rule {
+    Pixel_Kind kind = Pixel_Kind::index8;
+    bool highlighted = false;
+
+    friend constexpr bool operator==(Forward_Rule, Forward_Rule) = default;
+};
 
 // Appends to `log` the calls a forwarder makes for `image`: runs of drawable
 // pixels in row order, left to right, highlighted rows in segments of 2048

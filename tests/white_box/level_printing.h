@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "raster/pixel_loops.h"
+#include "raster/instruction_sets.h"
 
 namespace tarnwick {
 

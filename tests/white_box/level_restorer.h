@@ -1,6 +1,6 @@
 #pragma once
 
-#include "raster/pixel_loops.h"
+#include "raster/instruction_sets.h"
 #include "white_box/level_printing.h"
 
 namespace tarnwick_test {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick_test {
@@ -24,31 +25,34 @@ std::optional<std::set<std::string>> cpu_flags() {
     return std::nullopt;
 }
 
-std::vector<std::string> flags_needed(tarnwick::Instruction_Set level) {
-    switch (level) {
-    case tarnwick::Instruction_Set::scalar: return {};
-    case tarnwick::Instruction_Set::sse2: return {"sse2"};
-    case tarnwick::Instruction_Set::sse41: return {"sse2", "ssse3", "sse4_1", "popcnt"};
+// The flags /proc/cpuinfo lists for what each level's files are built for;
+// none for a level of another architecture (never among them), which is
+// told apart from a level this table lacks.
+std::optional<std::vector<std::string>> flags_needed(std::string_view level) {
+    if (level == "scalar") return std::vector<std::string>{};
+    if (level == "sse2") return std::vector<std::string>{"sse2"};
+    if (level == "sse41") return std::vector<std::string>{"sse2", "ssse3", "sse4_1", "popcnt"};
     // LZCNT appears as "abm" on Intel and AMD processors alike.
-    case tarnwick::Instruction_Set::avx2:
-        return {"sse2", "ssse3", "sse4_1", "popcnt", "avx", "avx2", "bmi1", "bmi2", "abm"};
-    case tarnwick::Instruction_Set::neon: return {"?"};  // never among the flags of an x86-64 processor
-    }
-    return {"?"};
+    if (level == "avx2")
+        return std::vector<std::string>{"sse2", "ssse3", "sse4_1", "popcnt", "avx", "avx2", "bmi1", "bmi2", "abm"};
+    if (level == "neon") return std::vector<std::string>{"?"};  // never among the flags of an x86-64 processor
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<bool> system_reports(tarnwick::Instruction_Set level) {
+    const std::string_view name = tarnwick::instruction_set_name(level);
 #if defined(__aarch64__)
     // Advanced SIMD is part of the aarch64 baseline; x86 levels never run here.
-    return level == tarnwick::Instruction_Set::scalar || level == tarnwick::Instruction_Set::neon;
+    return name == "scalar" || name == "neon";
 #elif !defined(__x86_64__)
-    return level == tarnwick::Instruction_Set::scalar;
+    return name == "scalar";
 #endif
     static const std::optional<std::set<std::string>> flags = cpu_flags();
-    if (!flags) return std::nullopt;
-    for (const std::string& flag : flags_needed(level))
+    const std::optional<std::vector<std::string>> needed = flags_needed(name);
+    if (!flags || !needed) return std::nullopt;
+    for (const std::string& flag : *needed)
         if (!flags->count(flag)) return false;
     return true;
 }
@@ -56,25 +60,16 @@ std::optional<bool> system_reports(tarnwick::Instruction_Set level) {
 std::string missing_level_fault(tarnwick::Instruction_Set level) {
     if (tarnwick::pixel_loops_for(level)) return "";
     const std::optional<bool> reported = system_reports(level);
-    if (!reported) return "the CPU flags in /proc/cpuinfo cannot be read, so a missing level cannot be told apart";
+    if (!reported)
+        return std::string("whether this CPU has ") + tarnwick::instruction_set_name(level) +
+               " cannot be told (unreadable /proc/cpuinfo, or no flags for the level in reported_levels.cpp)";
     if (!*reported) return "";
     return std::string("the operating system reports ") + tarnwick::instruction_set_name(level) +
            " for this CPU, but the module does not offer it";
 }
 
-std::vector<tarnwick::Instruction_Set> target_instruction_sets() {
-    using tarnwick::Instruction_Set;
-#if defined(__x86_64__)
-    return {Instruction_Set::scalar, Instruction_Set::sse2, Instruction_Set::sse41, Instruction_Set::avx2};
-#elif defined(__aarch64__)
-    return {Instruction_Set::scalar, Instruction_Set::neon};
-#else
-    return {Instruction_Set::scalar};
-#endif
-}
-
 std::vector<tarnwick::Instruction_Set> target_simd_instruction_sets() {
-    std::vector<tarnwick::Instruction_Set> levels = target_instruction_sets();
+    std::vector<tarnwick::Instruction_Set> levels = tarnwick::built_instruction_sets();
     levels.erase(levels.begin());
     return levels;
 }

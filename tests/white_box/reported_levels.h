@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "raster/pixel_loops.h"
+#include "raster/instruction_sets.h"
 #include "white_box/level_printing.h"
 
 namespace tarnwick_test {
@@ -13,14 +13,14 @@ namespace tarnwick_test {
 // every extension that a level's loops are built for: SSE2; SSSE3, SSE4.1
 // and POPCNT; AVX2 with BMI1, BMI2, POPCNT and LZCNT (the kernel lists AVX2
 // only when it saves the YMM registers). A second opinion beside the
-// module's own CPUID query; none when the flags cannot be read.
+// module's own CPUID query; none when the flags cannot be read or the level
+// is not among those above.
 std::optional<bool> system_reports(tarnwick::Instruction_Set level);
 
-// The levels a CPU of the architecture this build is for may offer, scalar
-// first: the level suites run these, so a level of another architecture is
+// The levels of this build but scalar: those compared with the scalar
+// loops. The level suites run the levels this build holds
+// (tarnwick::built_instruction_sets), so a level of another architecture is
 // neither run nor reported as skipped.
-std::vector<tarnwick::Instruction_Set> target_instruction_sets();
-// The same without scalar: the levels compared with the scalar loops.
 std::vector<tarnwick::Instruction_Set> target_simd_instruction_sets();
 
 // For a test that needs `level`: "" when the level is offered, or when it is

@@ -9,40 +9,18 @@
 #include <mutex>
 
 #include "module/renderer.h"
+#include "module/renderer_bands.h"
+#include "raster/image_requests.h"
 #include "raster/row_bands.h"
 #include "support/pixel_text.h"
-#include "white_box/writer_calls.h"
 
 namespace tarnwick_test {
+
+using tarnwick::Mask_Cache_Data;
+
 namespace {
 
-Writer_Rule writer_rule(Routine routine) {
-    return static_cast<Writer_Rule>(static_cast<int>(routine) - static_cast<int>(Routine::write_index8));
-}
-
-// The unmasked writer that hands over to the masked writer of `rule` when
-// the rendition's contours select a mask.
-Writer_Rule unmasked_twin(Writer_Rule rule) {
-    switch (rule) {
-    case Writer_Rule::index8_masked: return Writer_Rule::index8;
-    case Writer_Rule::index8_masked_highlighted: return Writer_Rule::index8_highlighted;
-    case Writer_Rule::rgb32_masked: return Writer_Rule::rgb32;
-    case Writer_Rule::rgb32_masked_highlighted: return Writer_Rule::rgb32_highlighted;
-    default: return rule;
-    }
-}
-
-Forward_Rule forward_rule(Routine routine) {
-    return static_cast<Forward_Rule>(static_cast<int>(routine) - static_cast<int>(Routine::forward_index8_runs));
-}
-
-bool forwards_rgb32(Routine routine) {
-    return routine == Routine::forward_rgb32_runs || routine == Routine::forward_rgb32_highlighted;
-}
-
-bool uses_rgb32(Routine routine) {
-    return is_writer(routine) ? writes_rgb32(writer_rule(routine)) : forwards_rgb32(routine);
-}
+bool uses_rgb32(Routine routine) { return routine.kind == Pixel_Kind::rgb32; }
 
 // One image row's pixels: as Random_Case's rows lean, or with every
 // transparent one made drawable.
@@ -85,27 +63,13 @@ void on_fault(int signal) {
 
 }  // namespace
 
-const char* routine_name(Routine routine) noexcept {
-    switch (routine) {
-    case Routine::write_index8: return "write_index8";
-    case Routine::write_index8_highlighted: return "write_index8_highlighted";
-    case Routine::write_index8_masked: return "write_index8_masked";
-    case Routine::write_index8_masked_highlighted: return "write_index8_masked_highlighted";
-    case Routine::write_rgb32: return "write_rgb32";
-    case Routine::write_rgb32_highlighted: return "write_rgb32_highlighted";
-    case Routine::write_rgb32_masked: return "write_rgb32_masked";
-    case Routine::write_rgb32_masked_highlighted: return "write_rgb32_masked_highlighted";
-    case Routine::forward_index8_runs: return "forward_index8_runs";
-    case Routine::forward_index8_highlighted: return "forward_index8_highlighted";
-    case Routine::forward_rgb32_runs: return "forward_rgb32_runs";
-    case Routine::forward_rgb32_highlighted: return "forward_rgb32_highlighted";
-    }
-    return "?";
+std::string routine_name(Routine routine) {
+    if (is_writer(routine)) return "write_" + writer_name(writer_rule(routine));
+    return std::string("forward_") + (uses_rgb32(routine) ? "rgb32" : "index8") +
+           (routine.highlighted ? "_highlighted" : "_runs");
 }
 
-bool is_writer(Routine routine) noexcept { return routine < Routine::forward_index8_runs; }
-
-void note_running_case(std::uint64_t seed, const char* routine, const char* level) {
+void note_running_case(std::uint64_t seed, const std::string& routine, const char* level) {
     static std::once_flag installed;
     std::call_once(installed, [] {
         struct sigaction action {};
@@ -116,7 +80,7 @@ void note_running_case(std::uint64_t seed, const char* routine, const char* leve
     });
     const int length = std::snprintf(
         fault_note, sizeof fault_note, "\n*** fault in case %llu, %s, %s loops (rerun with TARNWICK_SEED=%llu)\n",
-        static_cast<unsigned long long>(seed), routine, level, static_cast<unsigned long long>(seed));
+        static_cast<unsigned long long>(seed), routine.c_str(), level, static_cast<unsigned long long>(seed));
     fault_note_length = length < 0 ? 0 : std::min(static_cast<std::size_t>(length), sizeof fault_note - 1);
 }
 
@@ -241,17 +205,37 @@ const Guarded_Case::Raster& Guarded_Case::buffer_for(Routine routine) const noex
     return writes_rgb32(writer_rule(routine)) ? rgb32_buffer_ : index8_buffer_;
 }
 
+namespace {
+
+// The case's image as the host passes it, and as raster/ takes it.
+template <class Pixel> tarnwick::Host_Image<Pixel> host_image(const Image_Arguments& image) {
+    return {image.start, image.end, image.row_step, static_cast<const Pixel*>(image.pixels)};
+}
+
+}  // namespace
+
+template <class Pixel> void Guarded_Case::write(Routine routine, const Image_Arguments& image, const VT_Image& buffer) {
+    CTarnwick& r = *renderer_;
+    if (case_.through_renderer) {
+        r.write_image(routine.masked ? masked_rendition_ : plain_rendition_, host_image<Pixel>(image),
+                      routine.highlighted);
+        return;
+    }
+    tarnwick::Renderer_Bands bands(r);
+    tarnwick::Write_Request<Pixel> request;
+    request.image = host_image<Pixel>(image);
+    request.buffer = &buffer;
+    request.mask = routine.masked ? mask_.view.get() : nullptr;
+    request.highlighted = routine.highlighted;
+    request.pattern_origin = case_.pattern_origin;
+    request.magic = r.magic_color;
+    request.palette = r.highlight_palette;
+    request.bands = &bands;
+    tarnwick::write_image(request);
+}
+
 Routine_Outcome Guarded_Case::run(Routine routine) {
     const Source& source = uses_rgb32(routine) ? rgb32_source_ : index8_source_;
-    const VT_DCI_Point* start = &case_.start;
-    const VT_DCI_Point* end = &case_.end;
-    const std::int32_t step = source.image.row_step;
-    const auto* index8 = static_cast<const std::uint8_t*>(source.image.pixels);
-    const auto* rgb32 = static_cast<const VT_RGB32*>(source.image.pixels);
-    const VT_DCI_Point* origin = &case_.pattern_origin;
-    const VT_Rendition* plain = &plain_rendition_;
-    const VT_Rendition* masked = &masked_rendition_;
-    const bool select = case_.mask_through_select;
     CTarnwick& r = *renderer_;
 
     Routine_Outcome outcome;
@@ -259,11 +243,10 @@ Routine_Outcome Guarded_Case::run(Routine routine) {
         Raster& buffer = const_cast<Raster&>(buffer_for(routine));
         buffer.memory->restore(buffer.initial);
         r.color_buffer = buffer.view;
-        const Writer_Rule rule = writer_rule(routine);
-        if (select && is_masked(rule)) {
-            call_writer(r, unmasked_twin(rule), masked, start, end, step, source.image.pixels, origin);
+        if (uses_rgb32(routine)) {
+            write<VT_RGB32>(routine, source.image, *buffer.view);
         } else {
-            call_writer(r, rule, plain, start, end, step, source.image.pixels, origin);
+            write<std::uint8_t>(routine, source.image, *buffer.view);
         }
         outcome.buffer = buffer.memory->snapshot();
         outcome.inputs_changed = inputs_changed(source);
@@ -272,12 +255,10 @@ Routine_Outcome Guarded_Case::run(Routine routine) {
     logger_->log.clear();
     logger_->set_source(source.image.pixels, source.memory ? source.memory->mapping_begin() : nullptr,
                         source.memory ? source.memory->mapping_end() : nullptr);
-    switch (routine) {
-    case Routine::forward_index8_runs: r.forward_index8_runs(plain, start, end, step, index8); break;
-    case Routine::forward_index8_highlighted: r.forward_index8_highlighted(plain, start, end, step, index8); break;
-    case Routine::forward_rgb32_runs: r.forward_rgb32_runs(plain, start, end, step, rgb32); break;
-    case Routine::forward_rgb32_highlighted: r.forward_rgb32_highlighted(plain, start, end, step, rgb32); break;
-    default: break;
+    if (uses_rgb32(routine)) {
+        r.forward_image(plain_rendition_, host_image<VT_RGB32>(source.image), routine.highlighted);
+    } else {
+        r.forward_image(plain_rendition_, host_image<std::uint8_t>(source.image), routine.highlighted);
     }
     outcome.calls = std::move(logger_->log);
     logger_->log.clear();
@@ -341,9 +322,9 @@ Routine_Outcome Guarded_Case::expected(Routine routine) const {
     Writer_Settings settings;
     settings.magic = case_.magic;
     settings.highlight_palette = highlight_palette_;
-    // Handed over from an unmasked writer, a masked one takes the start
-    // point as its pattern origin.
-    settings.pattern_origin = is_masked(rule) && case_.mask_through_select ? case_.start : case_.pattern_origin;
+    // Through the renderer, as the handlers draw, the start point is the
+    // pattern origin.
+    settings.pattern_origin = case_.through_renderer ? case_.start : case_.pattern_origin;
     model_write(rule, source.image, settings, target, &mask);
     return outcome;
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "module/worker_pool.h"
-#include "raster/pixel_loops.h"
 #include "support/guard_pages.h"
 #include "support/guarded_cases.h"
 #include "support/recording_renderer.h"
@@ -18,37 +17,37 @@ class CTarnwick;
 }
 
 // White-box: drives the renderer's writers and forwarders directly, so only
-// test programs that link tarnwick_core may use it.
+// test programs that link tarnwick_renderer may use it.
 namespace tarnwick_test {
 
 using tarnwick::CTarnwick;
 
-enum class Routine {
-    write_index8,
-    write_index8_highlighted,
-    write_index8_masked,
-    write_index8_masked_highlighted,
-    write_rgb32,
-    write_rgb32_highlighted,
-    write_rgb32_masked,
-    write_rgb32_masked_highlighted,
-    forward_index8_runs,
-    forward_index8_highlighted,
-    forward_rgb32_runs,
-    forward_rgb32_highlighted,
+// A writer or a forwarder, by its rule.
+struct Routine {
+    bool forwards = false;
+    Pixel_Kind kind = Pixel_Kind::index8;
+    bool masked = false;  // writers only
+    bool highlighted = false;
 };
 
-inline constexpr std::array<Routine, 12> All_Routines{
-    Routine::write_index8,        Routine::write_index8_highlighted,
-    Routine::write_index8_masked, Routine::write_index8_masked_highlighted,
-    Routine::write_rgb32,         Routine::write_rgb32_highlighted,
-    Routine::write_rgb32_masked,  Routine::write_rgb32_masked_highlighted,
-    Routine::forward_index8_runs, Routine::forward_index8_highlighted,
-    Routine::forward_rgb32_runs,  Routine::forward_rgb32_highlighted,
-};
+// The eight writers in the order of Writer_Rules, then the four forwarders:
+// Index8 plain and highlighted, RGB32 plain and highlighted.
+inline constexpr std::array<Routine, 12> All_Routines = [] {
+    std::array<Routine, 12> routines{};
+    std::size_t r = 0;
+    for (const Writer_Rule w : Writer_Rules) routines[r++] = {false, w.kind, w.masked, w.highlighted};
+    for (const Pixel_Kind kind : {Pixel_Kind::index8, Pixel_Kind::rgb32})
+        for (const bool highlighted : {false, true}) routines[r++] = {true, kind, false, highlighted};
+    return routines;
+}();
+inline constexpr std::size_t First_Forwarder = 8;
 
-const char* routine_name(Routine routine) noexcept;
-bool is_writer(Routine routine) noexcept;
+// "write_index8_masked", "forward_rgb32_runs", "forward_rgb32_highlighted"
+// and so on.
+std::string routine_name(Routine routine);
+inline bool is_writer(Routine routine) noexcept { return !routine.forwards; }
+inline Writer_Rule writer_rule(Routine routine) noexcept { return {routine.kind, routine.masked, routine.highlighted}; }
+inline Forward_Rule forward_rule(Routine routine) noexcept { return {routine.kind, routine.highlighted}; }
 
 // What a routine left behind: every accessible byte of the colour buffer's
 // memory for a writer (canary included), the calls on the next renderer
@@ -76,9 +75,9 @@ struct Lent_Workers {
 // One Image_Case set up in guarded memory: colour buffers of both depths,
 // Index8 and RGB32 sources and a mask raster, each against inaccessible
 // pages, sources and mask checked byte for byte after every run; a
-// CTarnwick on a Recording_Renderer
-// with that mask at the head of its cache. Only the part of a rectangle
-// that is not coverable lacks pixels (see Image_Case::coverable).
+// CTarnwick on a Recording_Renderer with that mask at the head of its cache.
+// Only the part of a rectangle that is not coverable lacks pixels (see
+// Image_Case::coverable).
 class Guarded_Case {
 public:
     explicit Guarded_Case(const Image_Case& c);
@@ -89,7 +88,8 @@ public:
     // The forwarders do not clip, so they run only on coverable rectangles.
     bool applies(Routine routine) const noexcept;
     // Runs the routine with the pixel loops selected now, on the colour
-    // buffer as it was first filled.
+    // buffer as it was first filled: a writer through the renderer or
+    // straight through raster/'s write_image, as the case says.
     Routine_Outcome run(Routine routine);
     // The same with the renderer drawing every image in bands on `workers`
     // and the calling thread (the renderer alone draws on one thread).
@@ -111,6 +111,7 @@ private:
         std::vector<std::uint8_t> initial;
     };
 
+    template <class Pixel> void write(Routine routine, const Image_Arguments& image, const VT_Image& buffer);
     void make_buffer(Raster& raster, std::int32_t bits, Random_Case& random);
     void make_mask(Random_Case& random);
     void make_source(Source& source, int pixel_bytes, Random_Case& random);
@@ -142,6 +143,6 @@ std::vector<std::string> banded_differences(Guarded_Case& guarded, Routine routi
 
 // Names the case being run, so a fault (a guard page hit) reports its seed
 // before the process dies. The first call installs the signal handlers.
-void note_running_case(std::uint64_t seed, const char* routine, const char* level);
+void note_running_case(std::uint64_t seed, const std::string& routine, const char* level);
 
 }  // namespace tarnwick_test

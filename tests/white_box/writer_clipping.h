@@ -108,7 +108,7 @@ inline Clip_Source make_clip_source(Writer_Rule w, const Clip_Case& c, std::int3
 inline void check_clip_case(Writer_Rule w, const Clip_Case& c, bool highest_first, Mask_Shape mask_shape = {0, 0}) {
     constexpr std::int32_t Width = 12, Height = 9, Big = 64, Offset = 32;
     const int bytes = pixel_bytes(w);
-    const bool masked = is_masked(w);
+    const bool masked = w.masked;
     const std::int32_t magic = 245;
     SCOPED_TRACE(std::string(writer_name(w)) + " " + c.name + (highest_first ? " highest-first" : " lowest-first"));
 

@@ -16,35 +16,27 @@
 #include <vector>
 
 #include "module/renderer.h"
+#include "raster/image_requests.h"
 #include "support/little_endian.h"
 #include "support/pixel_text.h"
 #include "support/recording_renderer.h"
 #include "support/reference_model.h"
 #include "vexa/vexa.h"
-#include "white_box/writer_calls.h"
 
 namespace tarnwick_test {
 
+using tarnwick::CTarnwick;
+using tarnwick::Mask_Cache_Data;
+
 inline int pixel_bytes(Writer_Rule w) { return writes_rgb32(w) ? 4 : 1; }
 
-inline const char* writer_name(Writer_Rule w) {
-    switch (w) {
-    case Writer_Rule::index8: return "index8";
-    case Writer_Rule::index8_highlighted: return "index8_highlighted";
-    case Writer_Rule::index8_masked: return "index8_masked";
-    case Writer_Rule::index8_masked_highlighted: return "index8_masked_highlighted";
-    case Writer_Rule::rgb32: return "rgb32";
-    case Writer_Rule::rgb32_highlighted: return "rgb32_highlighted";
-    case Writer_Rule::rgb32_masked: return "rgb32_masked";
-    case Writer_Rule::rgb32_masked_highlighted: return "rgb32_masked_highlighted";
-    }
-    return "?";
+// The writer rules without a mask, or with one.
+inline std::vector<Writer_Rule> writer_rules(bool masked) {
+    std::vector<Writer_Rule> rules;
+    for (const Writer_Rule w : Writer_Rules)
+        if (w.masked == masked) rules.push_back(w);
+    return rules;
 }
-
-inline constexpr Writer_Rule Unmasked_Writers[] = {Writer_Rule::index8, Writer_Rule::index8_highlighted,
-                                                   Writer_Rule::rgb32, Writer_Rule::rgb32_highlighted};
-inline constexpr Writer_Rule Masked_Writers[] = {Writer_Rule::index8_masked, Writer_Rule::index8_masked_highlighted,
-                                                 Writer_Rule::rgb32_masked, Writer_Rule::rgb32_masked_highlighted};
 
 // ---------------------------------------------------------------------------
 // Pixels
@@ -118,7 +110,7 @@ inline const std::uint8_t* test_palette() {
 // start.y - k and starts row_step * k bytes after pixels; its pixel i is
 // device column start.x + i.
 struct Reference_Draw {
-    Writer_Rule writer = Writer_Rule::index8;
+    Writer_Rule writer{};
     VT_DCI_Point start{0, 0};
     VT_DCI_Point end{0, 0};
     std::int32_t row_step = 0;
@@ -144,7 +136,7 @@ struct Reference_Draw {
         const std::uintptr_t at =
             reinterpret_cast<std::uintptr_t>(pixels) + static_cast<std::uintptr_t>(k * row_step + i * bytes);
         const std::uint32_t v = load_little_endian(reinterpret_cast<const void*>(at), static_cast<std::size_t>(bytes));
-        const bool masked = is_masked(writer) && mask_bit(x, y);
+        const bool masked = writer.masked && mask_bit(x, y);
         return model_pixel(writer, v, d, on_pattern(origin, i, k), masked, magic, palette);
     }
 };
@@ -322,19 +314,57 @@ struct Writer_Rig {
         return *renderer.mask_cache;
     }
 
+    // Writes by rule w straight through raster/'s write_image, with the
+    // renderer's colour buffer, magic colour and highlight palette and, for a
+    // masked rule, the raster of the mask at the head of its cache.
     void draw(Writer_Rule w, VT_DCI_Point start, VT_DCI_Point end, std::int32_t row_step, const void* pixels,
               VT_DCI_Point origin) {
-        call_writer(renderer, w, &rendition, &start, &end, row_step, pixels, &origin);
+        const Frame_Buffer_Mask* mask = renderer.mask_cache ? renderer.mask_cache->head : nullptr;
+        ASSERT_TRUE(!w.masked || (mask && mask->image)) << "a masked rule needs a mask with a raster";
+        ASSERT_TRUE(renderer.color_buffer);
+        if (writes_rgb32(w)) {
+            write<VT_RGB32>(w, start, end, row_step, pixels, origin, w.masked ? mask->image.get() : nullptr);
+        } else {
+            write<std::uint8_t>(w, start, end, row_step, pixels, origin, w.masked ? mask->image.get() : nullptr);
+        }
     }
-    // A draw with the start point as pattern origin, as the handlers call.
+    // A draw with the start point as pattern origin, as the handlers draw.
     void draw(Writer_Rule w, VT_DCI_Point start, VT_DCI_Point end, std::int32_t row_step, const void* pixels) {
         draw(w, start, end, row_step, pixels, start);
+    }
+    // Writes as a handler does, through the renderer, which chooses the mask
+    // from the rendition's contours and its cache.
+    void draw_through_renderer(Pixel_Kind kind, bool highlighted, VT_DCI_Point start, VT_DCI_Point end,
+                               std::int32_t row_step, const void* pixels) {
+        if (kind == Pixel_Kind::rgb32) {
+            renderer.write_image(rendition, image<VT_RGB32>(start, end, row_step, pixels), highlighted);
+        } else {
+            renderer.write_image(rendition, image<std::uint8_t>(start, end, row_step, pixels), highlighted);
+        }
     }
 
     Recording_Renderer below{nullptr, VT_Int_XY{0, 0}, VT_Color_System{0}};
     VT_Renderer_Data* below_pointer = &below;
     CTarnwick renderer{&below_pointer};
     VT_Rendition rendition;
+
+private:
+    template <class Pixel> static tarnwick::Host_Image<Pixel> image(VT_DCI_Point start, VT_DCI_Point end,
+                                                                    std::int32_t row_step, const void* pixels) {
+        return {start, end, row_step, static_cast<const Pixel*>(pixels)};
+    }
+    template <class Pixel> void write(Writer_Rule w, VT_DCI_Point start, VT_DCI_Point end, std::int32_t row_step,
+                                      const void* pixels, VT_DCI_Point origin, const VT_Image* mask) {
+        tarnwick::Write_Request<Pixel> request;
+        request.image = image<Pixel>(start, end, row_step, pixels);
+        request.buffer = renderer.color_buffer.get();
+        request.mask = mask;
+        request.highlighted = w.highlighted;
+        request.pattern_origin = origin;
+        request.magic = renderer.magic_color;
+        request.palette = renderer.highlight_palette;
+        tarnwick::write_image(request);
+    }
 };
 
 // ---------------------------------------------------------------------------

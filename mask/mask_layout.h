@@ -2,13 +2,19 @@
 
 #include <cstdint>
 
-#include "vexa/frame_buffer_mask.h"
+#include "vexa/image.h"
+
+// The layout of a clip mask's raster (a VT_Image of 1 bit per pixel), the
+// one thing of mask/ that raster/ may read: bit x of device row y is bit
+// x % 8, counted from the most significant bit, of byte x / 8 of rows[y],
+// and row y - 1 begins row_bytes bytes after row y. A set bit clips its
+// pixel away.
 
 namespace tarnwick {
 
 // The address of one bit of a mask raster: a byte and a bit index within it,
 // 0 being the most significant bit. Consecutive bits are consecutive columns.
-// This is the one scalar reading of the mask layout; mask_bits in
+// This is the one scalar reading of the layout; mask_bits in
 // raster/row_blocks.h is its vector form, for blocks of up to 32 bits.
 struct Mask_Bit_Cursor {
     const std::uint8_t* byte = nullptr;
@@ -40,12 +46,10 @@ struct Mask_Bit_Cursor {
 };
 
 // Bit 0 of the mask row of device row y.
-inline Mask_Bit_Cursor row_cursor(const Frame_Buffer_Mask& mask, std::int32_t y) noexcept {
-    return Mask_Bit_Cursor(mask.image->rows[y]);
+inline Mask_Bit_Cursor row_cursor(const VT_Image& raster, std::int32_t y) noexcept {
+    return Mask_Bit_Cursor(raster.rows[y]);
 }
 // The signed distance in bits from a mask row to the row below it.
-inline std::int64_t row_bits(const Frame_Buffer_Mask& mask) noexcept {
-    return static_cast<std::int64_t>(mask.image->row_bytes) * 8;
-}
+inline std::int64_t row_bits(const VT_Image& raster) noexcept { return std::int64_t{raster.row_bytes} * 8; }
 
 }  // namespace tarnwick

@@ -1,8 +1,7 @@
-#include "raster/image_handlers.h"
+#include "module/image_handlers.h"
 
-#include "mask/mask_cache_user.h"
+#include "module/next_renderer.h"
 #include "module/renderer.h"
-#include "raster/next_renderer_calls.h"
 
 namespace tarnwick {
 namespace {
@@ -13,7 +12,7 @@ CTarnwick& renderer_of(const VT_Renderer_Data* renderer) {
     return const_cast<CTarnwick&>(static_cast<const CTarnwick&>(*renderer));
 }
 
-bool plain(const VT_Rendition* rendition) { return rendition->highlight_mode == 64; }
+bool highlighted(const VT_Rendition* rendition) { return rendition->highlight_mode != 64; }
 
 }  // namespace
 
@@ -21,17 +20,16 @@ void Draw_DCI_Index8_To_Next(const VT_Renderer_Data* renderer, const VT_Renditio
                              const VT_DCI_Point* end, std::int32_t row_step, const std::uint8_t* pixels) {
     CTarnwick& self = renderer_of(renderer);
     if (!self.highlight_palette_ready) self.build_highlight_palette();
-    if (!tarnwick::next_slot(self, VT_Action::Draw_DCI_Index8_Image)) return;  // nowhere to draw
+    if (!next_slot(self, VT_Action::Draw_DCI_Index8_Image)) return;  // nowhere to draw
     // Looked up on every image, so a change takes effect with the next one;
     // a missing option means true.
     const VT_Option* zolt = self.options.find(u"ZOLT Magic color");
     const bool magic_transparent = zolt ? zolt->value().as_bool() : true;
-    if (!plain(rendition)) {
-        self.forward_index8_highlighted(rendition, start, end, row_step, pixels);
-    } else if (magic_transparent) {
-        self.forward_index8_runs(rendition, start, end, row_step, pixels);
+    if (highlighted(rendition) || magic_transparent) {
+        self.forward_image(*rendition, Host_Image<std::uint8_t>{*start, *end, row_step, pixels},
+                           highlighted(rendition));
     } else {
-        call_next(self, rendition, start, end, row_step, pixels);
+        pass_on(self, rendition, start, end, row_step, pixels);
     }
 }
 
@@ -39,37 +37,22 @@ void Draw_DCI_Index8_To_Buffer(const VT_Renderer_Data* renderer, const VT_Rendit
                                const VT_DCI_Point* start, const VT_DCI_Point* end, std::int32_t row_step,
                                const std::uint8_t* pixels) {
     CTarnwick& self = renderer_of(renderer);
-    const Mask_Cache_User cache_user(self.mask_cache.get());
     if (!self.highlight_palette_ready) self.build_highlight_palette();
-    if (plain(rendition)) {
-        self.write_index8(rendition, start, end, row_step, pixels);
-    } else {
-        self.write_index8_highlighted(rendition, start, end, row_step, pixels, start);
-    }
+    self.write_image(*rendition, Host_Image<std::uint8_t>{*start, *end, row_step, pixels}, highlighted(rendition));
 }
 
 void Draw_DCI_RGB32_To_Next(const VT_Renderer_Data* renderer, const VT_Rendition* rendition, const VT_DCI_Point* start,
                             const VT_DCI_Point* end, std::int32_t row_step, const VT_RGB32* pixels, std::int32_t,
                             const VT_Packing*) {
-    CTarnwick& self = renderer_of(renderer);
-    if (!tarnwick::next_slot(self, VT_Action::Draw_DCI_RGB32_Image)) return;  // nowhere to draw
-    if (plain(rendition)) {
-        self.forward_rgb32_runs(rendition, start, end, row_step, pixels);
-    } else {
-        self.forward_rgb32_highlighted(rendition, start, end, row_step, pixels);
-    }
+    renderer_of(renderer).forward_image(*rendition, Host_Image<VT_RGB32>{*start, *end, row_step, pixels},
+                                        highlighted(rendition));
 }
 
 void Draw_DCI_RGB32_To_Buffer(const VT_Renderer_Data* renderer, const VT_Rendition* rendition,
                               const VT_DCI_Point* start, const VT_DCI_Point* end, std::int32_t row_step,
                               const VT_RGB32* pixels, std::int32_t, const VT_Packing*) {
     CTarnwick& self = renderer_of(renderer);
-    const Mask_Cache_User cache_user(self.mask_cache.get());
-    if (plain(rendition)) {
-        self.write_rgb32(rendition, start, end, row_step, pixels);
-    } else {
-        self.write_rgb32_highlighted(rendition, start, end, row_step, pixels, start);
-    }
+    self.write_image(*rendition, Host_Image<VT_RGB32>{*start, *end, row_step, pixels}, highlighted(rendition));
 }
 
 }  // namespace tarnwick

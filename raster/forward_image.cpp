@@ -1,12 +1,12 @@
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <type_traits>
 
-#include "module/renderer.h"
-#include "raster/forwarding.h"
 #include "raster/highlight_pattern.h"
+#include "raster/image_loops.h"
+#include "raster/image_requests.h"
 #include "raster/image_rows.h"
-#include "raster/image_walk.h"
-#include "raster/next_renderer_calls.h"
 #include "raster/pixel_loops.h"
 #include "raster/runs.h"
 
@@ -54,32 +54,48 @@ struct Run_Loops {
     const std::uint8_t* palette;
 };
 
-// The one walk of the four forwarders: every row of the image cut into
-// maximal runs of drawable pixels, each passed to the next renderer as an
-// image one row high. A plain run points into the image, its row step its
-// length in bytes, which must fit 32 bits. Highlighted rows are first
-// substituted into a scratch row, in segments of its width that no run
-// crosses, and their runs point into it with row step 0.
-template <bool Highlighted, class Pixel> void forward_runs(const CTarnwick& self, const VT_Rendition* rendition,
-                                                           const VT_DCI_Point& start, const VT_DCI_Point& end,
-                                                           std::int32_t row_step, const Pixel* pixels) {
-    const std::int64_t width = std::int64_t{end.x} - start.x + 1;
-    const std::int64_t height = std::int64_t{start.y} - end.y + 1;
+// True when no pixel of the rows has alpha 0; also for no rows or no columns.
+bool has_no_transparent_pixel(const Host_Image<VT_RGB32>& image, const Pixel_Loops& loops) {
+    const std::int64_t width = std::int64_t{image.end.x} - image.start.x + 1;
+    const std::int64_t height = std::int64_t{image.start.y} - image.end.y + 1;
+    if (height <= 0 || width <= 0) return true;
+    const auto pixels = static_cast<std::size_t>(width);
+    for (std::int64_t k = 0; k < height; ++k) {
+        if (loops.rgb32_find_transparent(source_row(image.pixels, k, image.row_step), pixels) != pixels) return false;
+    }
+    return true;
+}
+
+// The one walk of the forwarders: every row of the image cut into maximal
+// runs of drawable pixels, each passed to the sink as an image one row high.
+// A plain run points into the image, its row step its length in bytes,
+// which must fit 32 bits. Highlighted rows are first substituted into a
+// scratch row, in segments of its width that no run crosses, and their runs
+// point into it with row step 0.
+template <bool Highlighted, class Pixel>
+void forward_runs(const Forward_Request<Pixel>& request, const Pixel_Loops& pixel_loops) {
+    const Host_Image<Pixel>& image = request.image;
+    const std::int64_t width = std::int64_t{image.end.x} - image.start.x + 1;
+    const std::int64_t height = std::int64_t{image.start.y} - image.end.y + 1;
     if (width <= 0 || height <= 0) return;
     constexpr std::size_t longest_run =
         Highlighted ? scratch_row_pixels : std::numeric_limits<std::int32_t>::max() / sizeof(Pixel);
     const std::int64_t segment_width = Highlighted ? scratch_row_pixels : width;
-    const Run_Loops loops(pixel_loops(), self.magic_color, self.highlight_palette);
+    const Run_Loops loops(pixel_loops, request.magic, request.palette);
     Image_Rows<Pixel> rows;
-    rows.src = pixels;
-    rows.src_step = row_step;
-    rows.y = start.y;
-    rows.x = start.x;
+    rows.src = image.pixels;
+    rows.src_step = image.row_step;
+    rows.y = image.start.y;
+    rows.x = image.start.x;
     rows.row_count = static_cast<std::size_t>(height);
     rows.pixel_count = static_cast<std::size_t>(width);
     rows.pattern_rows = Highlight_Pattern.data();
-    rows.row_phase = pattern_row_phase(start.y);
-    Pixel scratch[Highlighted ? scratch_row_pixels : 1];
+    rows.row_phase = pattern_row_phase(image.start.y);
+    // A segment is substituted at its source's place within a 64-byte line,
+    // so that where the stores into the scratch row are aligned, the loads
+    // from the source are too, wherever the stack puts the row.
+    constexpr std::size_t line_pixels = 64 / sizeof(Pixel);
+    alignas(64) Pixel scratch_row[Highlighted ? scratch_row_pixels + line_pixels : 1];
     walk_rows<false, Highlighted>(rows, [&](std::size_t r, const Pixel* row, std::uint32_t row_word,
                                             const std::uint8_t*) {
         const auto y = static_cast<std::int32_t>(rows.y - static_cast<std::int64_t>(r));
@@ -88,6 +104,7 @@ template <bool Highlighted, class Pixel> void forward_runs(const CTarnwick& self
             const auto count = static_cast<std::size_t>(std::min(segment_width, width - segment));
             const Pixel* run_pixels = source;
             if constexpr (Highlighted) {
+                Pixel* scratch = scratch_row + reinterpret_cast<std::uintptr_t>(source) % 64 / sizeof(Pixel);
                 loops.substitute(source, scratch, count, row_word, forwarder_column_phase(rows.x + segment));
                 run_pixels = scratch;
             }
@@ -99,52 +116,33 @@ template <bool Highlighted, class Pixel> void forward_runs(const CTarnwick& self
                     const VT_DCI_Point run_start{static_cast<std::int32_t>(x + static_cast<std::int64_t>(first)), y};
                     const VT_DCI_Point run_end{static_cast<std::int32_t>(x + static_cast<std::int64_t>(last) - 1), y};
                     const auto run_step = Highlighted ? 0 : static_cast<std::int32_t>(sizeof(Pixel) * (last - first));
-                    call_next(self, rendition, &run_start, &run_end, run_step, run_pixels + first);
+                    request.sink(run_start, run_end, run_step, run_pixels + first);
                 });
         }
     });
 }
 
-}  // namespace
-
-bool has_no_transparent_pixel(std::int64_t row_count, std::int64_t row_width, std::int32_t row_step,
-                              const VT_RGB32* pixels) {
-    if (row_count <= 0 || row_width <= 0) return true;
-    const auto find_transparent = pixel_loops().rgb32_find_transparent;
-    const auto width = static_cast<std::size_t>(row_width);
-    for (std::int64_t k = 0; k < row_count; ++k) {
-        if (find_transparent(source_row(pixels, k, row_step), width) != width) return false;
-    }
-    return true;
-}
-
-void CTarnwick::forward_index8_runs(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
-                                    std::int32_t row_step, const std::uint8_t* pixels) {
-    forward_runs<false>(*this, rendition, *start, *end, row_step, pixels);
-}
-
-void CTarnwick::forward_index8_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start,
-                                           const VT_DCI_Point* end, std::int32_t row_step, const std::uint8_t* pixels) {
-    forward_runs<true>(*this, rendition, *start, *end, row_step, pixels);
-}
-
-void CTarnwick::forward_rgb32_runs(const VT_Rendition* rendition, const VT_DCI_Point* start, const VT_DCI_Point* end,
-                                   std::int32_t row_step, const VT_RGB32* pixels) {
-    const std::int64_t width = std::int64_t{end->x} - start->x + 1;
-    const std::int64_t height = std::int64_t{start->y} - end->y + 1;
-    // One call for the whole image when nothing in it is transparent (or
-    // "As Opaque" says to treat it so); that covers empty rectangles too.
-    if (current_option_set.as_opaque_option->value().as_bool() ||
-        has_no_transparent_pixel(height, width, row_step, pixels)) {
-        call_next(*this, rendition, start, end, row_step, pixels);
+template <class Pixel> void forward(const Forward_Request<Pixel>& request) {
+    const Pixel_Loops& loops = pixel_loops();
+    if (request.highlighted) {
+        forward_runs<true>(request, loops);
         return;
     }
-    forward_runs<false>(*this, rendition, *start, *end, row_step, pixels);
+    if constexpr (std::is_same_v<Pixel, VT_RGB32>) {
+        // One call for the whole image when nothing in it is transparent (or
+        // it is to be taken so); that covers empty rectangles too.
+        if (request.as_opaque || has_no_transparent_pixel(request.image, loops)) {
+            const Host_Image<VT_RGB32>& image = request.image;
+            request.sink(image.start, image.end, image.row_step, image.pixels);
+            return;
+        }
+    }
+    forward_runs<false>(request, loops);
 }
 
-void CTarnwick::forward_rgb32_highlighted(const VT_Rendition* rendition, const VT_DCI_Point* start,
-                                          const VT_DCI_Point* end, std::int32_t row_step, const VT_RGB32* pixels) {
-    forward_runs<true>(*this, rendition, *start, *end, row_step, pixels);
-}
+}  // namespace
+
+void forward_image(const Forward_Request<std::uint8_t>& request) { forward(request); }
+void forward_image(const Forward_Request<VT_RGB32>& request) { forward(request); }
 
 }  // namespace tarnwick

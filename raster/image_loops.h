@@ -3,13 +3,14 @@
 // The walk over the rows of an image, written once: the image loops of every
 // level run it inside that level's code (one call per image, the row loops
 // inlined into it), and the forwarders run it over whole images. Files built
-// for one instruction set include this; see simd_pixel_loops.h for why
+// for one instruction set include this; see simd_level_tables.h for why
 // everything here has internal linkage.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "raster/image_rows.h"
+#include "raster/level_tables.h"
 #include "vexa/color.h"
 
 namespace tarnwick {
@@ -36,8 +37,7 @@ void walk_rows(const Image_Rows<Pixel>& rows, const Row& row) {
 }
 
 // The image loops of one level, over its row loops: Index8::rows<M, H> and
-// Rgb32::rows<M, H>, which take every row argument in one order whatever
-// their flags. Each writes row r into the colour buffer row of device row
+// Rgb32::rows<M, H> (row_loops.h). Each writes row r into the colour buffer row of device row
 // y - r, found through the row table. Each is flattened: left to itself the
 // compiler calls the row loop out of line on every row, rebuilding its
 // kernels' constants on the stack and clearing the upper vector halves
@@ -66,6 +66,26 @@ template <class Index8, class Rgb32> struct Image_Loops {
                 Rgb32::template rows<Masked, Highlighted>(src, dst, rows.pixel_count, row_word, rows.column_phase,
                                                           mask_byte, rows.mask_bit);
             });
+    }
+
+    // The tables of a level: these image loops, and the row loops alone.
+    static constexpr auto index8_images() {
+        return flag_table<void(const Image_Rows<std::uint8_t>&)>([](auto masked, auto highlighted) {
+            return &index8<decltype(masked)::value, decltype(highlighted)::value>;
+        });
+    }
+    static constexpr auto rgb32_images() {
+        return flag_table<void(const Image_Rows<VT_RGB32>&)>([](auto masked, auto highlighted) {
+            return &rgb32<decltype(masked)::value, decltype(highlighted)::value>;
+        });
+    }
+    static constexpr Row_Loops row_loops() {
+        return {flag_table<Index8_Row_Loop>([](auto masked, auto highlighted) {
+                    return &Index8::template rows<decltype(masked)::value, decltype(highlighted)::value>;
+                }),
+                flag_table<Rgb32_Row_Loop>([](auto masked, auto highlighted) {
+                    return &Rgb32::template rows<decltype(masked)::value, decltype(highlighted)::value>;
+                })};
     }
 };
 

@@ -1,0 +1,106 @@
+#pragma once
+
+// What the generic kernels ask of a level's lanes (lanes_<level>.h): a
+// vector type V of `bytes` bytes and the operations below, each lane for
+// lane the same at every level, so the kernels built on them equal the
+// scalar loops the same way. Each level file checks its lanes against it.
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+
+namespace tarnwick {
+
+// Operations every level has.
+template <class L>
+concept Basic_Lanes = requires(typename L::V a, typename L::V b, typename L::V m, const void* from, void* to,
+                               std::uint8_t byte, std::uint16_t half, std::uint32_t word) {
+    // Vector size; one bit per byte lane in bits8's answer; whether
+    // lookup256 exists (else palette values are put in after a store), and
+    // whether the byte arithmetic of Byte_Product_Lanes does (else that of
+    // Word_Product_Lanes).
+    { L::bytes } -> std::convertible_to<std::size_t>;
+    { L::all_bits } -> std::convertible_to<std::uint32_t>;
+    { L::has_lookup } -> std::convertible_to<bool>;
+    { L::has_byte_products } -> std::convertible_to<bool>;
+
+    // Unaligned loads and stores, constants.
+    { L::load(from) } -> std::same_as<typename L::V>;
+    L::store(to, a);
+    { L::zero() } -> std::same_as<typename L::V>;
+    { L::splat8(byte) } -> std::same_as<typename L::V>;
+    { L::splat16(half) } -> std::same_as<typename L::V>;
+    { L::splat32(word) } -> std::same_as<typename L::V>;
+
+    // Compares (whole lanes set where equal), bitwise logic and selects.
+    { L::eq8(a, b) } -> std::same_as<typename L::V>;
+    { L::eq32(a, b) } -> std::same_as<typename L::V>;
+    { L::both(a, b) } -> std::same_as<typename L::V>;
+    { L::either(a, b) } -> std::same_as<typename L::V>;
+    { L::toggle(a, b) } -> std::same_as<typename L::V>;
+    // a where m (whole byte lanes) is set, else b; by the top bit of each
+    // 32-bit lane; b where m is clear, else 0.
+    { L::select(m, a, b) } -> std::same_as<typename L::V>;
+    { L::select_by_sign32(m, a, b) } -> std::same_as<typename L::V>;
+    { L::unless(m, b) } -> std::same_as<typename L::V>;
+    { L::add_saturate8(a, b) } -> std::same_as<typename L::V>;
+    // The top bit of byte lane k in bit k.
+    { L::bits8(a) } -> std::same_as<std::uint32_t>;
+
+    // Lanes from bits: byte lane k where bit k is set (with _msb: bit k ^ 7,
+    // mask order), dword lane k where bit k is, and dword lane k with its top
+    // bit set where bit (First + k) ^ 7 of every lane of a is.
+    { L::byte_mask(word) } -> std::same_as<typename L::V>;
+    { L::byte_mask_msb(word) } -> std::same_as<typename L::V>;
+    { L::dword_mask(word) } -> std::same_as<typename L::V>;
+    { L::template dword_mask_msb_at<0>(a) } -> std::same_as<typename L::V>;
+
+    // 16- and 32-bit arithmetic of the alpha rule and the palette search.
+    { L::template shift_right16<7>(a) } -> std::same_as<typename L::V>;
+    { L::mul16_high(a, b) } -> std::same_as<typename L::V>;
+    { L::add16(a, b) } -> std::same_as<typename L::V>;
+    { L::sub16(a, b) } -> std::same_as<typename L::V>;
+    { L::add32(a, b) } -> std::same_as<typename L::V>;
+    { L::madd16(a, b) } -> std::same_as<typename L::V>;
+    { L::template shift_left32<8>(a) } -> std::same_as<typename L::V>;
+    { L::template shift_right32<8>(a) } -> std::same_as<typename L::V>;
+    { L::min31(a, b) } -> std::same_as<typename L::V>;
+    { L::smallest32(a) } -> std::same_as<std::uint32_t>;
+    // The colours of consecutive palette entries, in the lane order that
+    // entry_order numbers them.
+    { L::entry_colors(from) } -> std::same_as<typename L::V>;
+    { L::entry_order() } -> std::same_as<typename L::V>;
+};
+
+// The byte arithmetic of SSSE3 and above: the alpha rule by products of
+// unsigned and signed bytes.
+template <class L>
+concept Byte_Product_Lanes = requires(typename L::V a, typename L::V b, const std::uint8_t* row) {
+    { L::interleave_lo8(a, b) } -> std::same_as<typename L::V>;
+    { L::interleave_hi8(a, b) } -> std::same_as<typename L::V>;
+    { L::madd8(a, b) } -> std::same_as<typename L::V>;
+    { L::narrow16(a, b) } -> std::same_as<typename L::V>;
+    { L::shuffle8(a, b) } -> std::same_as<typename L::V>;
+    // Sixteen bytes in every 16-byte half.
+    { L::repeat16(row) } -> std::same_as<typename L::V>;
+};
+
+// The alpha rule by 16-bit products instead.
+template <class L>
+concept Word_Product_Lanes = requires(typename L::V a, typename L::V b) {
+    { L::alpha_pairs(a) } -> std::same_as<typename L::V>;
+    { L::template shift_left16<8>(a) } -> std::same_as<typename L::V>;
+    { L::mul16(a, b) } -> std::same_as<typename L::V>;
+};
+
+// table[idx] in every byte lane, table being 256 bytes.
+template <class L>
+concept Lookup_Lanes = requires(typename L::V index, const std::uint8_t* table) {
+    { L::lookup256(index, table) } -> std::same_as<typename L::V>;
+};
+
+template <class L>
+concept Lanes = Basic_Lanes<L> &&
+    (!L::has_lookup || Lookup_Lanes<L>)&&(L::has_byte_products ? Byte_Product_Lanes<L> : Word_Product_Lanes<L>);
+
+}  // namespace tarnwick

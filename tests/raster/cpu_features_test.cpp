@@ -1,0 +1,55 @@
+// What the x86-64 CPUID and XGETBV words give as features, from a table of
+// words with the bit positions of the processor manuals written out here.
+#include <gtest/gtest.h>
+
+#include "raster/cpu_features.h"
+
+namespace tarnwick {
+namespace {
+
+#if defined(__x86_64__)
+
+constexpr std::uint32_t bit(int n) { return std::uint32_t{1} << n; }
+
+// Leaf 1 EDX: SSE2 26. Leaf 1 ECX: SSSE3 9, SSE4.1 19, POPCNT 23, OSXSAVE
+// 27, AVX 28. Leaf 7 EBX: BMI1 3, AVX2 5, BMI2 8. Leaf 0x80000001 ECX:
+// LZCNT 5. XCR0: SSE state 1, AVX state 2.
+constexpr X86_Cpu_Words every_feature{bit(9) | bit(19) | bit(23) | bit(27) | bit(28), bit(26), bit(3) | bit(5) | bit(8),
+                                      bit(5), 0x7};
+
+TEST(X86CpuFeatures, EachWordBitGivesItsFeature) {
+    using namespace cpu_feature;
+    const Cpu_Features all = sse2 | ssse3 | sse41 | popcnt | avx2 | bmi1 | bmi2 | lzcnt;
+    const auto without = [](X86_Cpu_Words words, std::uint32_t X86_Cpu_Words::*word, std::uint32_t bits) {
+        words.*word &= ~bits;
+        return words;
+    };
+    const struct {
+        const char* name;
+        X86_Cpu_Words words;
+        Cpu_Features expected;
+    } cases[] = {
+        {"nothing", {}, 0},
+        {"every feature", every_feature, all},
+        {"no SSE2", without(every_feature, &X86_Cpu_Words::leaf1_edx, bit(26)), all & ~sse2},
+        {"no SSSE3", without(every_feature, &X86_Cpu_Words::leaf1_ecx, bit(9)), all & ~ssse3},
+        {"no SSE4.1", without(every_feature, &X86_Cpu_Words::leaf1_ecx, bit(19)), all & ~sse41},
+        {"no POPCNT", without(every_feature, &X86_Cpu_Words::leaf1_ecx, bit(23)), all & ~popcnt},
+        {"no BMI1", without(every_feature, &X86_Cpu_Words::leaf7_ebx, bit(3)), all & ~bmi1},
+        {"no BMI2", without(every_feature, &X86_Cpu_Words::leaf7_ebx, bit(8)), all & ~bmi2},
+        {"no LZCNT", without(every_feature, &X86_Cpu_Words::extended1_ecx, bit(5)), all & ~lzcnt},
+        // AVX2 needs the instructions and the operating system's saving of
+        // the SSE and AVX state, which it announces with OSXSAVE.
+        {"no AVX2", without(every_feature, &X86_Cpu_Words::leaf7_ebx, bit(5)), all & ~avx2},
+        {"no AVX", without(every_feature, &X86_Cpu_Words::leaf1_ecx, bit(28)), all & ~avx2},
+        {"no OSXSAVE", without(every_feature, &X86_Cpu_Words::leaf1_ecx, bit(27)), all & ~avx2},
+        {"the AVX state not saved", without(every_feature, &X86_Cpu_Words::xcr0, bit(2)), all & ~avx2},
+        {"the SSE state not saved", without(every_feature, &X86_Cpu_Words::xcr0, bit(1)), all & ~avx2},
+    };
+    for (const auto& c : cases) EXPECT_EQ(x86_cpu_features(c.words), c.expected) << c.name;
+}
+
+#endif
+
+}  // namespace
+}  // namespace tarnwick
