@@ -75,8 +75,12 @@ TEST_F(Vexa_Draw_Manual, names_every_key_a_scene_may_hold) {
          {std::vector<std::string_view>(vexa_draw::scene_keys.begin(), vexa_draw::scene_keys.end()),
           std::vector<std::string_view>(vexa_draw::option_keys.begin(), vexa_draw::option_keys.end()),
           std::vector<std::string_view>(vexa_draw::draw_keys.begin(), vexa_draw::draw_keys.end())})
-        for (const std::string_view key : keys)
-            EXPECT_NE(text_.find("\"" + std::string(key) + "\""), std::string::npos) << key;
+        for (const std::string_view key : keys) {
+            // Built by appending: g++ 12 at -O3 warns falsely of "literal" + string.
+            std::string quoted(1, '"');
+            quoted.append(key).push_back('"');
+            EXPECT_NE(text_.find(quoted), std::string::npos) << key;
+        }
 }
 
 TEST_F(Vexa_Draw_Manual, has_the_sections_and_exit_codes_an_installed_user_reads) {
