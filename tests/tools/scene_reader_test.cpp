@@ -39,7 +39,7 @@ std::string palette_text(int count) {
     return text + "]";
 }
 
-TEST(Scene_Reader, fills_in_the_defaults_of_a_minimal_scene) {
+TEST(SceneReader, FillsInTheDefaultsOfAMinimalScene) {
     Scene scene;
     Recording_Sink sink;
     ASSERT_FALSE(vexa_draw::read_scene(R"({"window": [3, 2]})", scene, &sink));
@@ -55,7 +55,7 @@ TEST(Scene_Reader, fills_in_the_defaults_of_a_minimal_scene) {
     EXPECT_TRUE(sink.draws.empty());
 }
 
-TEST(Scene_Reader, gives_the_built_in_palette_without_one) {
+TEST(SceneReader, GivesTheBuiltInPaletteWithoutOne) {
     Scene scene;
     ASSERT_FALSE(vexa_draw::read_scene(R"({"window": [1, 1]})", scene));
     // Entry i < 216 is 51 x (i div 36, (i div 6) mod 6, i mod 6); entry i >= 216
@@ -72,7 +72,7 @@ TEST(Scene_Reader, gives_the_built_in_palette_without_one) {
         EXPECT_TRUE(same_color(scene.palette[entry.index], entry.color)) << "entry " << entry.index;
 }
 
-TEST(Scene_Reader, reads_every_key_of_a_scene) {
+TEST(SceneReader, ReadsEveryKeyOfAScene) {
     std::string palette = palette_text(256);
     palette.replace(palette.find("[4, 251, 7]"), 11, "[4, 251, 7, 100]");
     const std::string text = R"({"window": [16384, 1], "color_system": "indexed", "color_buffer": false, "clear": 7,
@@ -105,7 +105,7 @@ TEST(Scene_Reader, reads_every_key_of_a_scene) {
     EXPECT_EQ(two[1].size(), 4u);
 }
 
-TEST(Scene_Reader, hands_over_the_draws_in_order_with_their_geometry) {
+TEST(SceneReader, HandsOverTheDrawsInOrderWithTheirGeometry) {
     const std::string text = R"({"window": [4, 4], "draws": [
         {"index8": [[1, 2, 3], [4, 5, 6]], "at": [10, 20]},
         {"at": [-3, 7], "highlight_mode": 0, "clip": "c", "rgb32": [[[1, 2, 3, 4], [5, 6, 7, 8]]]},
@@ -154,7 +154,7 @@ TEST(Scene_Reader, hands_over_the_draws_in_order_with_their_geometry) {
     EXPECT_EQ(empty_rows.row_step(), 0);
 }
 
-TEST(Scene_Reader, reads_a_stream_as_it_reads_text) {
+TEST(SceneReader, ReadsAStreamAsItReadsText) {
     std::istringstream in(R"({"draws": [{"at": [1, 1], "index8": [[9]]}], "window": [2, 2]})");
     Scene scene;
     Recording_Sink sink;
@@ -169,7 +169,7 @@ TEST(Scene_Reader, reads_a_stream_as_it_reads_text) {
     EXPECT_NE(error->problem.find("malformed JSON at line 1"), std::string::npos) << error->problem;
 }
 
-TEST(Scene_Reader, accepts_images_at_the_32_bit_extremes) {
+TEST(SceneReader, AcceptsImagesAtThe32BitExtremes) {
     const char* scenes[] = {
         R"({"window": [1, 1], "draws": [{"at": [2147483647, -2147483648], "index8": [[1]]}]})",
         R"({"window": [1, 1], "draws": [{"at": [2147483646, 0], "index8": [[1, 2]]}]})",
@@ -184,7 +184,7 @@ TEST(Scene_Reader, accepts_images_at_the_32_bit_extremes) {
     }
 }
 
-TEST(Scene_Reader, checks_clip_names_against_an_earlier_read) {
+TEST(SceneReader, ChecksClipNamesAgainstAnEarlierRead) {
     const std::string text = R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[1]], "clip": "c"}],
                                  "clips": {"c": [[[0, 0], [1, 0], [1, 1]]]}})";
     Scene checked;
@@ -206,9 +206,9 @@ struct Bad_Scene {
 // Test names show the scene rather than its bytes.
 void PrintTo(const Bad_Scene& bad, std::ostream* out) { *out << bad.text; }
 
-class Scene_Reader_Rejects : public ::testing::TestWithParam<Bad_Scene> {};
+class SceneReaderRejects : public ::testing::TestWithParam<Bad_Scene> {};
 
-TEST_P(Scene_Reader_Rejects, a_bad_scene_naming_the_place) {
+TEST_P(SceneReaderRejects, ABadSceneNamingThePlace) {
     const Bad_Scene& bad = GetParam();
     Scene scene;
     Recording_Sink sink;
@@ -220,7 +220,7 @@ TEST_P(Scene_Reader_Rejects, a_bad_scene_naming_the_place) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Malformed_JSON, Scene_Reader_Rejects,
+    MalformedJson, SceneReaderRejects,
     ::testing::Values(Bad_Scene{"", "(top level)", "malformed JSON at line 1, column 1"},
                       Bad_Scene{"{\"window\": [1, 1],\n \"draws\": [}", "draws[0]",
                                 "malformed JSON at line 2, column 12"},
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad_Scene{"{\"window\": [1, 1], \"clips\": {\"\xff\": []}}", "clips", "malformed JSON"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Missing_Or_Ill_Typed, Scene_Reader_Rejects,
+    MissingOrIllTyped, SceneReaderRejects,
     ::testing::Values(
         Bad_Scene{R"([])", "(top level)", "a scene is a JSON object, found an array"},
         Bad_Scene{R"("scene")", "(top level)", "a scene is a JSON object"},
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "a number, found null"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Unknown_Key, Scene_Reader_Rejects,
+    UnknownKey, SceneReaderRejects,
     ::testing::Values(
         Bad_Scene{R"({"window": [1, 1], "Window": [1, 1]})", "Window", "unknown key"},
         Bad_Scene{R"({"window": [1, 1], "window": [1, 1]})", "window", "given twice"},
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
         Bad_Scene{R"({"window": [1, 1], "a key with spaces": 1})", "[\"a key with spaces\"]", "unknown key"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Unequal_Rows, Scene_Reader_Rejects,
+    UnequalRows, SceneReaderRejects,
     ::testing::Values(Bad_Scene{R"({"window": [1, 1], "draws": [{"establish": {}}, {"establish": {}}, {"establish": {}},
                   {"at": [0, 0], "rgb32": [[[1, 2, 3, 4]], [[1, 2, 3, 4]], []]}]})",
                                 "draws[3].rgb32[2]", "this row has 0 pixels, but row 0 has 1"},
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "draws[0].index8[1][0]", "longer than row 0, which has 0 pixels"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Out_Of_Range, Scene_Reader_Rejects,
+    OutOfRange, SceneReaderRejects,
     ::testing::Values(
         Bad_Scene{R"({"window": [0, 1]})", "window[0]", "out of range 1..16384"},
         Bad_Scene{R"({"window": [1, -5]})", "window[1]", "out of range 1..16384"},
@@ -324,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
         Bad_Scene{R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1, 1e400]]]}})", "clips.c[0][2][1]",
                   "out of range"}));
 
-INSTANTIATE_TEST_SUITE_P(Palette_Size, Scene_Reader_Rejects,
+INSTANTIATE_TEST_SUITE_P(PaletteSize, SceneReaderRejects,
                          ::testing::Values(Bad_Scene{R"({"window": [1, 1], "palette": []})", "palette",
                                                      "exactly 256 entries, found 0"},
                                            Bad_Scene{R"({"window": [1, 1], "palette": [[1, 2, 3, 4, 5]]})",
@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Palette_Size, Scene_Reader_Rejects,
                                            Bad_Scene{R"({"window": [1, 1], "palette": [[1, 2]]})", "palette[0]",
                                                      "[r, g, b] or [r, g, b, a], found 2 values"}));
 
-INSTANTIATE_TEST_SUITE_P(Unknown_Clip, Scene_Reader_Rejects,
+INSTANTIATE_TEST_SUITE_P(UnknownClip, SceneReaderRejects,
                          ::testing::Values(
                              // The clips are read first: the name is checked at once.
                              Bad_Scene{R"({"window": [1, 1], "clips": {"star": []},
@@ -345,12 +345,12 @@ INSTANTIATE_TEST_SUITE_P(Unknown_Clip, Scene_Reader_Rejects,
                              Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "clip": "c"}]})",
                                        "draws[0].clip", "no clip named \"c\""}));
 
-INSTANTIATE_TEST_SUITE_P(Window_Over_The_Limit, Scene_Reader_Rejects,
+INSTANTIATE_TEST_SUITE_P(WindowOverTheLimit, SceneReaderRejects,
                          ::testing::Values(Bad_Scene{R"({"window": [16385, 1]})", "window[0]",
                                                      "16385 is over the limit of 16384"},
                                            Bad_Scene{R"({"window": [1, 4294967296]})", "window[1]", "over the limit"}));
 
-TEST(Scene_Reader, rejects_palettes_of_other_sizes_than_256) {
+TEST(SceneReader, RejectsPalettesOfOtherSizesThan256) {
     for (const int count : {1, 255, 257}) {
         Scene scene;
         const auto error =
@@ -361,7 +361,7 @@ TEST(Scene_Reader, rejects_palettes_of_other_sizes_than_256) {
     }
 }
 
-TEST(Scene_Reader, stops_at_unexpected_nesting_without_reading_further) {
+TEST(SceneReader, StopsAtUnexpectedNestingWithoutReadingFurther) {
     // Nesting deeper than a scene's own is refused where it starts.
     const std::string deep =
         R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[)" + std::string(100000, '[') + "]]}]}";
@@ -371,7 +371,7 @@ TEST(Scene_Reader, stops_at_unexpected_nesting_without_reading_further) {
     EXPECT_EQ(error->place, "draws[0].index8[0][0]");
 }
 
-TEST(Scene_Reader, shortens_long_keys_in_the_place) {
+TEST(SceneReader, ShortensLongKeysInThePlace) {
     const std::string key(1000, 'k');
     Scene scene;
     const auto error = vexa_draw::read_scene(R"({"window": [1, 1], ")" + key + R"(": 1})", scene);
@@ -380,7 +380,7 @@ TEST(Scene_Reader, shortens_long_keys_in_the_place) {
     EXPECT_EQ(error->place.rfind("[\"kkkk", 0), 0u) << error->place;
 }
 
-TEST(Scene_Reader, a_nul_after_the_document_is_an_error_at_its_line_and_column_from_text_and_stream) {
+TEST(SceneReader, ANulAfterTheDocumentIsAnErrorAtItsLineAndColumnFromTextAndStream) {
     struct Case {
         std::string text;
         const char* where;
@@ -404,7 +404,7 @@ TEST(Scene_Reader, a_nul_after_the_document_is_an_error_at_its_line_and_column_f
     }
 }
 
-TEST(Scene_Reader, error_line_names_source_place_and_problem) {
+TEST(SceneReader, ErrorLineNamesSourcePlaceAndProblem) {
     EXPECT_EQ(vexa_draw::error_line("a.json", Scene_Error{"draws[3].rgb32[2]", "it is wrong"}),
               "a.json: draws[3].rgb32[2]: it is wrong");
 }
