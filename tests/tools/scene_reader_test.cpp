@@ -198,13 +198,16 @@ TEST(SceneReader, ChecksClipNamesAgainstAnEarlierRead) {
 }
 
 struct Bad_Scene {
+    const char* name;
     const char* text;
     const char* place;
     const char* problem;  // a part of the message
 };
 
-// Test names show the scene rather than its bytes.
+// A failing case shows its scene rather than its bytes.
 void PrintTo(const Bad_Scene& bad, std::ostream* out) { *out << bad.text; }
+
+std::string bad_scene_name(const ::testing::TestParamInfo<Bad_Scene>& info) { return info.param.name; }
 
 class SceneReaderRejects : public ::testing::TestWithParam<Bad_Scene> {};
 
@@ -221,134 +224,165 @@ TEST_P(SceneReaderRejects, ABadSceneNamingThePlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     MalformedJson, SceneReaderRejects,
-    ::testing::Values(Bad_Scene{"", "(top level)", "malformed JSON at line 1, column 1"},
-                      Bad_Scene{"{\"window\": [1, 1],\n \"draws\": [}", "draws[0]",
-                                "malformed JSON at line 2, column 12"},
-                      Bad_Scene{R"({"window": [1, 1]} [])", "(top level)", "expected end of input"},
-                      Bad_Scene{R"({"window": [1, tru]})", "window[1]", "malformed JSON"},
-                      Bad_Scene{"{\"window\": [1, 1], \"clips\": {\"\xff\": []}}", "clips", "malformed JSON"}));
+    ::testing::Values(
+        Bad_Scene{"EmptyText", "", "(top level)", "malformed JSON at line 1, column 1"},
+        Bad_Scene{"MismatchedBracketOnLine2", "{\"window\": [1, 1],\n \"draws\": [}", "draws[0]",
+                  "malformed JSON at line 2, column 12"},
+        Bad_Scene{"TextAfterTheDocument", R"({"window": [1, 1]} [])", "(top level)", "expected end of input"},
+        Bad_Scene{"MisspeltLiteral", R"({"window": [1, tru]})", "window[1]", "malformed JSON"},
+        Bad_Scene{"KeyNotInUtf8", "{\"window\": [1, 1], \"clips\": {\"\xff\": []}}", "clips", "malformed JSON"}),
+    bad_scene_name);
 
 INSTANTIATE_TEST_SUITE_P(
     MissingOrIllTyped, SceneReaderRejects,
     ::testing::Values(
-        Bad_Scene{R"([])", "(top level)", "a scene is a JSON object, found an array"},
-        Bad_Scene{R"("scene")", "(top level)", "a scene is a JSON object"},
-        Bad_Scene{R"({"draws": []})", "window", "missing"},
-        Bad_Scene{R"({"window": [1]})", "window", "expected [W, H], found 1 value"},
-        Bad_Scene{R"({"window": [1, "2"]})", "window[1]", "found the string \"2\""},
-        Bad_Scene{R"({"window": {"w": 1}})", "window", "expected [W, H], found an object"},
-        Bad_Scene{R"({"window": [1, 1.5]})", "window[1]", "found 1.5"},
-        Bad_Scene{R"({"window": [1, 1], "color_buffer": 1})", "color_buffer", "true or false"},
-        Bad_Scene{R"({"window": [1, 1], "clear": [1, 2, 3]})", "clear", "[r, g, b, a]"},
-        Bad_Scene{R"({"window": [1, 1], "clear": 3})", "clear", "not an index"},
-        Bad_Scene{R"({"window": [1, 1], "color_system": "indexed", "clear": [1, 2, 3, 4]})", "clear", "not a colour"},
-        Bad_Scene{R"({"window": [1, 1], "options": {"Use Mask": "yes"}})", "options[\"Use Mask\"]", "true or false"},
-        Bad_Scene{R"({"window": [1, 1], "options": {"Magic Color": true}})", "options[\"Magic Color\"]",
-                  "a 32-bit integer"},
-        Bad_Scene{R"({"window": [1, 1], "draws": {}})", "draws", "a list of draws"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [[]]})", "draws[0]", "a draw, an object"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{}]})", "draws[0]",
+        Bad_Scene{"TopLevelArray", R"([])", "(top level)", "a scene is a JSON object, found an array"},
+        Bad_Scene{"TopLevelString", R"("scene")", "(top level)", "a scene is a JSON object"},
+        Bad_Scene{"NoWindow", R"({"draws": []})", "window", "missing"},
+        Bad_Scene{"WindowOfOneValue", R"({"window": [1]})", "window", "expected [W, H], found 1 value"},
+        Bad_Scene{"WindowHeightAString", R"({"window": [1, "2"]})", "window[1]", "found the string \"2\""},
+        Bad_Scene{"WindowAnObject", R"({"window": {"w": 1}})", "window", "expected [W, H], found an object"},
+        Bad_Scene{"WindowHeightAFraction", R"({"window": [1, 1.5]})", "window[1]", "found 1.5"},
+        Bad_Scene{"ColorBufferANumber", R"({"window": [1, 1], "color_buffer": 1})", "color_buffer", "true or false"},
+        Bad_Scene{"ClearOfThreeValues", R"({"window": [1, 1], "clear": [1, 2, 3]})", "clear", "[r, g, b, a]"},
+        Bad_Scene{"ClearAnIndexInAnRgb32Scene", R"({"window": [1, 1], "clear": 3})", "clear", "not an index"},
+        Bad_Scene{"ClearAColourInAnIndexedScene",
+                  R"({"window": [1, 1], "color_system": "indexed", "clear": [1, 2, 3, 4]})", "clear", "not a colour"},
+        Bad_Scene{"UseMaskAString", R"({"window": [1, 1], "options": {"Use Mask": "yes"}})", "options[\"Use Mask\"]",
+                  "true or false"},
+        Bad_Scene{"MagicColorABoolean", R"({"window": [1, 1], "options": {"Magic Color": true}})",
+                  "options[\"Magic Color\"]", "a 32-bit integer"},
+        Bad_Scene{"DrawsAnObject", R"({"window": [1, 1], "draws": {}})", "draws", "a list of draws"},
+        Bad_Scene{"DrawAnArray", R"({"window": [1, 1], "draws": [[]]})", "draws[0]", "a draw, an object"},
+        Bad_Scene{"DrawOfNoKind", R"({"window": [1, 1], "draws": [{}]})", "draws[0]",
                   "\"index8\", \"rgb32\", \"png\", \"png_index8\" or"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"index8": [[1]]}]})", "draws[0].at", "missing"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0], "index8": []}]})", "draws[0].at", "expected [x, y]"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [1]}]})", "draws[0].index8[0]", "a row"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "rgb32": [[[1, 2, 3, 4], 5]]}]})",
+        Bad_Scene{"DrawWithoutAt", R"({"window": [1, 1], "draws": [{"index8": [[1]]}]})", "draws[0].at", "missing"},
+        Bad_Scene{"AtOfOneValue", R"({"window": [1, 1], "draws": [{"at": [0], "index8": []}]})", "draws[0].at",
+                  "expected [x, y]"},
+        Bad_Scene{"Index8RowANumber", R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [1]}]})",
+                  "draws[0].index8[0]", "a row"},
+        Bad_Scene{"Rgb32PixelANumber", R"({"window": [1, 1], "draws": [{"at": [0, 0], "rgb32": [[[1, 2, 3, 4], 5]]}]})",
                   "draws[0].rgb32[0][1]", "a pixel [r, g, b, a]"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "rgb32": [[[1, 2, 3]]]}]})", "draws[0].rgb32[0][0]",
-                  "found 3 values"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[[1]]]}]})", "draws[0].index8[0][0]",
-                  "an integer 0..255, found an array"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "clip": 3}]})", "draws[0].clip",
-                  "the name of a clip"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"establish": []}]})", "draws[0].establish", "an object of options"},
-        Bad_Scene{R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0]]]}})", "clips.c[0]",
+        Bad_Scene{"Rgb32PixelOfThreeValues", R"({"window": [1, 1], "draws": [{"at": [0, 0], "rgb32": [[[1, 2, 3]]]}]})",
+                  "draws[0].rgb32[0][0]", "found 3 values"},
+        Bad_Scene{"Index8PixelAnArray", R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[[1]]]}]})",
+                  "draws[0].index8[0][0]", "an integer 0..255, found an array"},
+        Bad_Scene{"ClipANumber", R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "clip": 3}]})",
+                  "draws[0].clip", "the name of a clip"},
+        Bad_Scene{"EstablishAnArray", R"({"window": [1, 1], "draws": [{"establish": []}]})", "draws[0].establish",
+                  "an object of options"},
+        Bad_Scene{"ContourOfTwoPoints", R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0]]]}})", "clips.c[0]",
                   "at least 3 points, found 2"},
-        Bad_Scene{R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1]]]}})", "clips.c[0][2]", "expected [x, y]"},
-        Bad_Scene{R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1, null]]]}})", "clips.c[0][2][1]",
-                  "a number, found null"}));
+        Bad_Scene{"PointOfOneValue", R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1]]]}})", "clips.c[0][2]",
+                  "expected [x, y]"},
+        Bad_Scene{"PointCoordinateNull", R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1, null]]]}})",
+                  "clips.c[0][2][1]", "a number, found null"}),
+    bad_scene_name);
 
 INSTANTIATE_TEST_SUITE_P(
     UnknownKey, SceneReaderRejects,
     ::testing::Values(
-        Bad_Scene{R"({"window": [1, 1], "Window": [1, 1]})", "Window", "unknown key"},
-        Bad_Scene{R"({"window": [1, 1], "window": [1, 1]})", "window", "given twice"},
-        Bad_Scene{R"({"window": [1, 1], "options": {"Mask Cache": 1}})", "options[\"Mask Cache\"]", "unknown key"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "colour": 1}]})", "draws[0].colour",
+        Bad_Scene{"KeyInTheWrongCase", R"({"window": [1, 1], "Window": [1, 1]})", "Window", "unknown key"},
+        Bad_Scene{"WindowGivenTwice", R"({"window": [1, 1], "window": [1, 1]})", "window", "given twice"},
+        Bad_Scene{"MaskCacheOption", R"({"window": [1, 1], "options": {"Mask Cache": 1}})", "options[\"Mask Cache\"]",
                   "unknown key"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"index8": [], "rgb32": []}]})", "draws[0].rgb32", "only one of"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"establish": {}, "at": [0, 0]}]})", "draws[0].at", "no other key"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"clip": "c", "establish": {}}]})", "draws[0].establish",
+        Bad_Scene{"UnknownDrawKey", R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "colour": 1}]})",
+                  "draws[0].colour", "unknown key"},
+        Bad_Scene{"TwoImagesInOneDraw", R"({"window": [1, 1], "draws": [{"index8": [], "rgb32": []}]})",
+                  "draws[0].rgb32", "only one of"},
+        Bad_Scene{"EstablishWithAt", R"({"window": [1, 1], "draws": [{"establish": {}, "at": [0, 0]}]})", "draws[0].at",
                   "no other key"},
-        Bad_Scene{R"({"window": [1, 1], "clips": {"c": [], "c": []}})", "clips.c", "second clip"},
-        Bad_Scene{R"({"window": [1, 1], "a key with spaces": 1})", "[\"a key with spaces\"]", "unknown key"}));
+        Bad_Scene{"EstablishWithClip", R"({"window": [1, 1], "draws": [{"clip": "c", "establish": {}}]})",
+                  "draws[0].establish", "no other key"},
+        Bad_Scene{"ClipNamedTwice", R"({"window": [1, 1], "clips": {"c": [], "c": []}})", "clips.c", "second clip"},
+        Bad_Scene{"KeyWithSpaces", R"({"window": [1, 1], "a key with spaces": 1})", "[\"a key with spaces\"]",
+                  "unknown key"}),
+    bad_scene_name);
 
 INSTANTIATE_TEST_SUITE_P(
     UnequalRows, SceneReaderRejects,
-    ::testing::Values(Bad_Scene{R"({"window": [1, 1], "draws": [{"establish": {}}, {"establish": {}}, {"establish": {}},
+    ::testing::Values(Bad_Scene{"Rgb32RowShorterThanTheFirst",
+                                R"({"window": [1, 1], "draws": [{"establish": {}}, {"establish": {}}, {"establish": {}},
                   {"at": [0, 0], "rgb32": [[[1, 2, 3, 4]], [[1, 2, 3, 4]], []]}]})",
                                 "draws[3].rgb32[2]", "this row has 0 pixels, but row 0 has 1"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[1, 2], [3, 4, 5]]}]})",
+                      Bad_Scene{"Index8RowLongerThanTheFirst",
+                                R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[1, 2], [3, 4, 5]]}]})",
                                 "draws[0].index8[1][2]", "longer than row 0"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[], [1]]}]})",
-                                "draws[0].index8[1][0]", "longer than row 0, which has 0 pixels"}));
+                      Bad_Scene{"RowLongerThanAnEmptyFirst",
+                                R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[], [1]]}]})",
+                                "draws[0].index8[1][0]", "longer than row 0, which has 0 pixels"}),
+    bad_scene_name);
 
 INSTANTIATE_TEST_SUITE_P(
     OutOfRange, SceneReaderRejects,
     ::testing::Values(
-        Bad_Scene{R"({"window": [0, 1]})", "window[0]", "out of range 1..16384"},
-        Bad_Scene{R"({"window": [1, -5]})", "window[1]", "out of range 1..16384"},
-        Bad_Scene{R"({"window": [1, 1], "color_system": "RGB32"})", "color_system", "not a colour system"},
-        Bad_Scene{R"({"window": [1, 1], "clear": [1, 2, 3, 256]})", "clear[3]", "out of range 0..255"},
-        Bad_Scene{R"({"window": [1, 1], "clear": [1, 2, 3, 4, 5]})", "clear[4]", "found more than 4 values"},
-        Bad_Scene{R"({"window": [1, 1], "options": {"Magic Color": 2147483648}})", "options[\"Magic Color\"]",
-                  "out of range"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[-1]]}]})", "draws[0].index8[0][0]",
-                  "-1 is out of range 0..255"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "rgb32": [[[0, 0, 0, 256]]]}]})",
+        Bad_Scene{"WindowWidth0", R"({"window": [0, 1]})", "window[0]", "out of range 1..16384"},
+        Bad_Scene{"WindowHeightNegative", R"({"window": [1, -5]})", "window[1]", "out of range 1..16384"},
+        Bad_Scene{"UnknownColourSystem", R"({"window": [1, 1], "color_system": "RGB32"})", "color_system",
+                  "not a colour system"},
+        Bad_Scene{"ClearAlpha256", R"({"window": [1, 1], "clear": [1, 2, 3, 256]})", "clear[3]", "out of range 0..255"},
+        Bad_Scene{"ClearOfFiveValues", R"({"window": [1, 1], "clear": [1, 2, 3, 4, 5]})", "clear[4]",
+                  "found more than 4 values"},
+        Bad_Scene{"MagicColorPast32Bits", R"({"window": [1, 1], "options": {"Magic Color": 2147483648}})",
+                  "options[\"Magic Color\"]", "out of range"},
+        Bad_Scene{"NegativeIndex", R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[-1]]}]})",
+                  "draws[0].index8[0][0]", "-1 is out of range 0..255"},
+        Bad_Scene{"Rgb32Alpha256", R"({"window": [1, 1], "draws": [{"at": [0, 0], "rgb32": [[[0, 0, 0, 256]]]}]})",
                   "draws[0].rgb32[0][0][3]", "out of range 0..255"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [-2147483649, 0], "index8": []}]})", "draws[0].at[0]",
-                  "out of range"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 18446744073709551615], "index8": []}]})", "draws[0].at[1]",
-                  "18446744073709551615 is out of range"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "highlight_mode": 1e2, "index8": []}]})",
+        Bad_Scene{"AtXBelow32Bits", R"({"window": [1, 1], "draws": [{"at": [-2147483649, 0], "index8": []}]})",
+                  "draws[0].at[0]", "out of range"},
+        Bad_Scene{"AtYOf64Bits", R"({"window": [1, 1], "draws": [{"at": [0, 18446744073709551615], "index8": []}]})",
+                  "draws[0].at[1]", "18446744073709551615 is out of range"},
+        Bad_Scene{"HighlightModeWithAnExponent",
+                  R"({"window": [1, 1], "draws": [{"at": [0, 0], "highlight_mode": 1e2, "index8": []}]})",
                   "draws[0].highlight_mode", "found 1e2"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [2147483647, 0], "index8": [[1, 2]]}]})", "draws[0]",
+        Bad_Scene{"ImageEndingPast32BitX",
+                  R"({"window": [1, 1], "draws": [{"at": [2147483647, 0], "index8": [[1, 2]]}]})", "draws[0]",
                   "(2147483648, 0) lies outside the 32-bit"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [-2147483648, 0], "rgb32": []}]})", "draws[0]",
-                  "(-2147483649, 1) lies outside"},
+        Bad_Scene{"EmptyImageAtTheLeastX", R"({"window": [1, 1], "draws": [{"at": [-2147483648, 0], "rgb32": []}]})",
+                  "draws[0]", "(-2147483649, 1) lies outside"},
         Bad_Scene{
+            "EmptyImageAtTheGreatestY",
             R"({"window": [1, 1], "draws": [{"at": [0, 2147483647], "rgb32": [[], []]}, {"at": [0, 2147483647], "rgb32": []}]})",
             "draws[1]", "(-1, 2147483648) lies outside"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, -2147483648], "index8": [[1], [2]]}]})", "draws[0]",
+        Bad_Scene{"ImageRowsBelowTheLeastY",
+                  R"({"window": [1, 1], "draws": [{"at": [0, -2147483648], "index8": [[1], [2]]}]})", "draws[0]",
                   "(0, -2147483649) lies outside"},
-        Bad_Scene{R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1, 1e400]]]}})", "clips.c[0][2][1]",
-                  "out of range"}));
+        Bad_Scene{"ClipCoordinateOverflowing", R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1, 1e400]]]}})",
+                  "clips.c[0][2][1]", "out of range"}),
+    bad_scene_name);
 
 INSTANTIATE_TEST_SUITE_P(PaletteSize, SceneReaderRejects,
-                         ::testing::Values(Bad_Scene{R"({"window": [1, 1], "palette": []})", "palette",
+                         ::testing::Values(Bad_Scene{"EmptyPalette", R"({"window": [1, 1], "palette": []})", "palette",
                                                      "exactly 256 entries, found 0"},
-                                           Bad_Scene{R"({"window": [1, 1], "palette": [[1, 2, 3, 4, 5]]})",
+                                           Bad_Scene{"EntryOfFiveValues",
+                                                     R"({"window": [1, 1], "palette": [[1, 2, 3, 4, 5]]})",
                                                      "palette[0][4]", "found more than 4 values"},
-                                           Bad_Scene{R"({"window": [1, 1], "palette": [[1, 2]]})", "palette[0]",
-                                                     "[r, g, b] or [r, g, b, a], found 2 values"}));
+                                           Bad_Scene{"EntryOfTwoValues", R"({"window": [1, 1], "palette": [[1, 2]]})",
+                                                     "palette[0]", "[r, g, b] or [r, g, b, a], found 2 values"}),
+                         bad_scene_name);
 
-INSTANTIATE_TEST_SUITE_P(UnknownClip, SceneReaderRejects,
-                         ::testing::Values(
-                             // The clips are read first: the name is checked at once.
-                             Bad_Scene{R"({"window": [1, 1], "clips": {"star": []},
+INSTANTIATE_TEST_SUITE_P(
+    UnknownClip, SceneReaderRejects,
+    ::testing::Values(
+        // The clips are read first: the name is checked at once.
+        Bad_Scene{"ClipsReadFirst", R"({"window": [1, 1], "clips": {"star": []},
                                    "draws": [{"at": [0, 0], "index8": [], "clip": "ring"}, {"index8": 1}]})",
-                                       "draws[0].clip", "no clip named \"ring\""},
-                             // They follow: the first unknown name used is reported at the end.
-                             Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "clip": "b"},
+                  "draws[0].clip", "no clip named \"ring\""},
+        // They follow: the first unknown name used is reported at the end.
+        Bad_Scene{"ClipsReadAfterTheDraws", R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "clip": "b"},
                                    {"at": [0, 0], "index8": [], "clip": "a"}], "clips": {"c": []}})",
-                                       "draws[0].clip", "no clip named \"b\""},
-                             Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "clip": "c"}]})",
-                                       "draws[0].clip", "no clip named \"c\""}));
+                  "draws[0].clip", "no clip named \"b\""},
+        Bad_Scene{"NoClips", R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "clip": "c"}]})",
+                  "draws[0].clip", "no clip named \"c\""}),
+    bad_scene_name);
 
 INSTANTIATE_TEST_SUITE_P(WindowOverTheLimit, SceneReaderRejects,
-                         ::testing::Values(Bad_Scene{R"({"window": [16385, 1]})", "window[0]",
+                         ::testing::Values(Bad_Scene{"WidthOverTheLimit", R"({"window": [16385, 1]})", "window[0]",
                                                      "16385 is over the limit of 16384"},
-                                           Bad_Scene{R"({"window": [1, 4294967296]})", "window[1]", "over the limit"}));
+                                           Bad_Scene{"HeightOver32Bits", R"({"window": [1, 4294967296]})", "window[1]",
+                                                     "over the limit"}),
+                         bad_scene_name);
 
 TEST(SceneReader, RejectsPalettesOfOtherSizesThan256) {
     for (const int count : {1, 255, 257}) {
