@@ -26,6 +26,13 @@ inline __mmask32 lane_order(std::uint32_t mask_order_bits) {
     return _mm256_bitshuffle_epi64_mask(_mm256_set1_epi64x(static_cast<long long>(mask_order_bits)), places);
 }
 
+// The halves of a 64-byte vector and a 32-byte one widened with zeros,
+// written as zero-masked inserts and extracts that the compilers make into
+// plain register moves: g++ 12's casts trip its uninitialised-use warning.
+inline __m256i low_half(__m512i v) { return _mm512_maskz_extracti64x4_epi64(0xFF, v, 0); }
+inline __m256i high_half(__m512i v) { return _mm512_maskz_extracti64x4_epi64(0xFF, v, 1); }
+inline __m512i widened(__m256i v) { return _mm512_maskz_inserti64x4(0xFF, _mm512_setzero_si512(), v, 0); }
+
 // The 256-entry lookup with VBMI's two-table permutes: each takes 128
 // entries by the low seven bits of the index, and the top bit picks one.
 inline __m512i lookup256_by_permutes(__m512i idx, const std::uint8_t* table) {
@@ -63,8 +70,12 @@ struct Avx512_256_Lanes : Avx2_Lanes {
     static M byte_mask(std::uint32_t bits) { return bits; }
     static M byte_mask_msb(std::uint32_t bits) { return lane_order(bits); }
     static M dword_mask(std::uint32_t bits) { return bits & 0xFFu; }
-    static M spread_mask_bits(std::uint32_t bits) { return lane_order(bits); }
-    template <std::size_t First> static M dword_mask_msb_at(M spread) { return (spread >> First) & 0xFFu; }
+    // As AVX2's, each lane tested for its bit into a mask register.
+    template <std::size_t First> static M dword_mask_msb_at(V spread) {
+        const auto bit = [](std::size_t k) { return static_cast<int>(1u << ((First + k) ^ 7u)); };
+        return _mm256_test_epi32_mask(
+            spread, _mm256_setr_epi32(bit(0), bit(1), bit(2), bit(3), bit(4), bit(5), bit(6), bit(7)));
+    }
 
     struct Toggles {
         M lanes;
@@ -78,7 +89,7 @@ struct Avx512_256_Lanes : Avx2_Lanes {
     // In the low half of a 64-byte vector: one permute reaches 128 entries
     // there, against 64 in a 32-byte one.
     static V lookup256(V idx, const std::uint8_t* table) {
-        return _mm512_castsi512_si256(lookup256_by_permutes(_mm512_castsi256_si512(idx), table));
+        return low_half(lookup256_by_permutes(widened(idx), table));
     }
 };
 
@@ -126,8 +137,14 @@ struct Avx512_Lanes {
     static M byte_mask(std::uint32_t bits) { return bits; }
     static M byte_mask_msb(std::uint32_t bits) { return lane_order(bits); }
     static M dword_mask(std::uint32_t bits) { return bits & 0xFFFFu; }
-    static M spread_mask_bits(std::uint32_t bits) { return lane_order(bits); }
-    template <std::size_t First> static M dword_mask_msb_at(M spread) { return (spread >> First) & 0xFFFFu; }
+    // The mask bits in every lane, each lane tested for its bit.
+    static V spread_mask_bits(std::uint32_t bits) { return splat32(bits); }
+    template <std::size_t First> static M dword_mask_msb_at(V spread) {
+        const auto bit = [](std::size_t k) { return static_cast<int>(1u << ((First + k) ^ 7u)); };
+        return _mm512_test_epi32_mask(
+            spread, _mm512_setr_epi32(bit(0), bit(1), bit(2), bit(3), bit(4), bit(5), bit(6), bit(7), bit(8), bit(9),
+                                      bit(10), bit(11), bit(12), bit(13), bit(14), bit(15)));
+    }
 
     struct Toggles {
         M lanes;
@@ -145,8 +162,9 @@ struct Avx512_Lanes {
     static V interleave_hi8(V a, V b) { return _mm512_unpackhi_epi8(a, b); }
     static V madd8(V u, V s) { return _mm512_maddubs_epi16(u, s); }
     static V narrow16(V lo, V hi) { return _mm512_packus_epi16(lo, hi); }
+    // Zero-masked with every lane taken, for g++ 12 as low_half.
     static V repeat16(const std::uint8_t* p) {
-        return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        return _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     }
 
     template <int N> static V shift_right16(V a) { return _mm512_srli_epi16(a, N); }
@@ -160,7 +178,7 @@ struct Avx512_Lanes {
     template <int N> static V shift_right32(V a) { return _mm512_srli_epi32(a, N); }
     static V min31(V a, V b) { return _mm512_min_epu32(a, b); }
     static std::uint32_t smallest32(V v) {
-        const __m256i half = _mm256_min_epu32(_mm512_castsi512_si256(v), _mm512_extracti64x4_epi64(v, 1));
+        const __m256i half = _mm256_min_epu32(low_half(v), high_half(v));
         return Avx2_Lanes::smallest32(half);
     }
     // Sixteen entries: each quarter takes two entries of each 64-byte load.
