@@ -23,7 +23,7 @@ TEST_F(VexaDrawCommandLine, VersionNamesTheProgramTheModuleAndTheLevel) {
     const std::size_t level_at = text.find("\ninstruction set ") + 17;
     const std::string level = text.substr(level_at, text.find('\n', level_at) + 1 - level_at);
     EXPECT_TRUE(level == "scalar\n" || level == "sse2\n" || level == "sse41\n" || level == "avx2\n" ||
-                level == "neon\n")
+                level == "avx512\n" || level == "neon\n")
         << text;
     EXPECT_TRUE(files().empty());
 }
