@@ -16,6 +16,20 @@
 namespace tarnwick {
 namespace {
 
+// Stores that leave the lanes of `kept` alone made as a load of the
+// destination, a blend and a whole store, where a masked store takes more
+// time: on this machine's CPUs, when the destination is not in the cache
+// (bench/README.md, "The AVX-512 level"). Whole_Stores<L> is L with these
+// stores.
+template <class Lanes> struct Whole_Stores : Lanes {
+    using typename Lanes::M;
+    using typename Lanes::V;
+    static void store_unless(void* p, M kept, V value) { Lanes::store(p, Lanes::select(kept, Lanes::load(p), value)); }
+    static void store_where32(void* p, M written, V value) {
+        Lanes::store(p, Lanes::select_by_sign32(written, value, Lanes::load(p)));
+    }
+};
+
 // Mask bits in mask order (pixel k at bit k ^ 7, lanes.h) in lane order,
 // pixel k at bit k, for 32 pixels: each byte lane k takes bit k ^ 7 of the
 // 64-bit lane that holds it, every one of which holds the bits.

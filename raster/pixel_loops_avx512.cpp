@@ -1,21 +1,74 @@
+#include <cstddef>
+#include <cstdint>
+
 #include "raster/lanes_avx512.h"
 #include "raster/lanes_sse41.h"
 #include "raster/simd_level_tables.h"
 
 namespace tarnwick {
+namespace {
 
 static_assert(Lanes<Avx512_Lanes> && Lanes<Avx512_256_Lanes> && Lanes<Avx2_Lanes> && Lanes<Sse41_Lanes>);
+static_assert(Lanes<Whole_Stores<Avx512_Lanes>> && Lanes<Whole_Stores<Avx512_256_Lanes>>);
 
 // Index8 and the palette search on 32-byte vectors, RGB32 on 64-byte ones
 // (bench/README.md gives the figures that chose them); the run scans as
 // AVX2 runs them, their masks being vectors.
 // Built with AVX-512 F, BW, VL, VBMI and BITALG, with AVX2's flags, and
 // with FMA and F16C, which the compilers take with AVX-512F.
-extern constinit const Level_Tables avx512_level_tables =
-    simd_level_tables<Avx512_256_Lanes, Sse41_Lanes, Avx512_Lanes, Avx512_256_Lanes, Avx2_Lanes, Sse41_Lanes>(
-        cpu_feature::sse2 | cpu_feature::ssse3 | cpu_feature::sse41 | cpu_feature::popcnt | cpu_feature::avx2 |
-        cpu_feature::bmi1 | cpu_feature::bmi2 | cpu_feature::lzcnt | cpu_feature::fma | cpu_feature::f16c |
-        cpu_feature::avx512f | cpu_feature::avx512bw | cpu_feature::avx512vl | cpu_feature::avx512vbmi |
-        cpu_feature::avx512bitalg);
+constexpr Cpu_Features needs = cpu_feature::sse2 | cpu_feature::ssse3 | cpu_feature::sse41 | cpu_feature::popcnt |
+                               cpu_feature::avx2 | cpu_feature::bmi1 | cpu_feature::bmi2 | cpu_feature::lzcnt |
+                               cpu_feature::fma | cpu_feature::f16c | cpu_feature::avx512f | cpu_feature::avx512bw |
+                               cpu_feature::avx512vl | cpu_feature::avx512vbmi | cpu_feature::avx512bitalg;
+
+template <class Lanes_32, class Lanes_64> using Level_Images =
+    Image_Loops<Index8_Rows<Lanes_32, Sse41_Lanes>, Rgb32_Rows<Lanes_64, Lanes_32>>;
+
+// Images whose destination is smaller than this are written with masked
+// stores, larger ones with whole stores (Whole_Stores): on this machine
+// masked stores are the faster where the destination stays in the cache
+// from one drawing to the next (2 MiB and less), the slower from 8 MiB
+// on, where it comes from memory. A band of an image (Image_Rows::band)
+// counts its own bytes.
+constexpr std::size_t whole_store_bytes = std::size_t{4} << 20;
+using Masked_Store_Images = Level_Images<Avx512_256_Lanes, Avx512_Lanes>;
+using Whole_Store_Images = Level_Images<Whole_Stores<Avx512_256_Lanes>, Whole_Stores<Avx512_Lanes>>;
+
+template <class Pixel> bool whole_stores(const Image_Rows<Pixel>& rows) {
+    return rows.pixel_count * rows.row_count * sizeof(Pixel) >= whole_store_bytes;
+}
+
+template <bool Masked, bool Highlighted> void index8_image(const Image_Rows<std::uint8_t>& rows) {
+    if (whole_stores(rows)) {
+        Whole_Store_Images::index8<Masked, Highlighted>(rows);
+    } else {
+        Masked_Store_Images::index8<Masked, Highlighted>(rows);
+    }
+}
+
+template <bool Masked, bool Highlighted> void rgb32_image(const Image_Rows<VT_RGB32>& rows) {
+    if (whole_stores(rows)) {
+        Whole_Store_Images::rgb32<Masked, Highlighted>(rows);
+    } else {
+        Masked_Store_Images::rgb32<Masked, Highlighted>(rows);
+    }
+}
+
+constexpr Level_Tables avx512_tables() {
+    Level_Tables tables =
+        simd_level_tables<Avx512_256_Lanes, Sse41_Lanes, Avx512_Lanes, Avx512_256_Lanes, Avx2_Lanes, Sse41_Lanes>(
+            needs);
+    tables.loops.index8_image = flag_table<void(const Image_Rows<std::uint8_t>&)>([](auto masked, auto highlighted) {
+        return &index8_image<decltype(masked)::value, decltype(highlighted)::value>;
+    });
+    tables.loops.rgb32_image = flag_table<void(const Image_Rows<VT_RGB32>&)>([](auto masked, auto highlighted) {
+        return &rgb32_image<decltype(masked)::value, decltype(highlighted)::value>;
+    });
+    return tables;
+}
+
+}  // namespace
+
+extern constinit const Level_Tables avx512_level_tables = avx512_tables();
 
 }  // namespace tarnwick

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,14 +34,24 @@ using tarnwick::pixel_loops_for;
 // destinations lie in one block of bytes, 64-byte aligned, each at its own
 // offset from its row's start, so that what the loops write outside their
 // rows shows too.
+// A width and height a case is given rather than drawn.
+struct Image_Shape {
+    std::size_t width;
+    std::size_t height;
+};
+
 struct Image_Case {
-    Image_Case(Random_Case& random, std::size_t pixel_bytes) {
+    Image_Case(Random_Case& random, std::size_t pixel_bytes, std::optional<Image_Shape> shape = {}) {
         switch (random.below(3)) {
         case 0: width = 1 + random.below(64); break;
         case 1: width = 32 * (1 + random.below(4)) + random.below(3); break;
         default: width = 128 + random.below(200); break;
         }
         height = 1 + random.below(70);
+        if (shape) {
+            width = shape->width;
+            height = shape->height;
+        }
         const std::size_t row_bytes = width * pixel_bytes + random.below(8);
         source = random.bytes(row_bytes * height);
         if (pixel_bytes == 1) {
@@ -144,9 +155,10 @@ struct Image_Case {
     Image_Rows<std::uint8_t> rows;  // the arguments that have no pixel type
 };
 
-template <class Pixel, class Table>
-::testing::AssertionResult images_agree(const Table& level, const Table& scalar, Random_Case& random) {
-    const Image_Case c(random, sizeof(Pixel));
+template <class Pixel, class Table>::testing::AssertionResult images_agree(const Table& level, const Table& scalar,
+                                                                           Random_Case& random,
+                                                                           std::optional<Image_Shape> shape = {}) {
+    const Image_Case c(random, sizeof(Pixel), shape);
     for (int m = 0; m < 2; ++m) {
         for (int h = 0; h < 2; ++h) {
             const auto want = c.drawn<Pixel>(scalar[m][h]);
@@ -193,6 +205,18 @@ TEST_P(ImageLoopExactness, Rgb32ImagesMatchTheScalarLoops) {
     run_seeded_cases(3000, [&](Random_Case& random) {
         return images_agree<VT_RGB32>(level().rgb32_image, scalar().rgb32_image, random);
     });
+}
+
+// Images of several MiB, which a level may write with other stores than
+// small ones, since which are the faster depends on whether the
+// destination stays in the cache.
+TEST_P(ImageLoopExactness, LargeImagesMatchTheScalarLoops) {
+    Random_Case index8_random(1);
+    EXPECT_TRUE(images_agree<std::uint8_t>(level().index8_image, scalar().index8_image, index8_random,
+                                           Image_Shape{2304, 2048}));
+    Random_Case rgb32_random(2);
+    EXPECT_TRUE(
+        images_agree<VT_RGB32>(level().rgb32_image, scalar().rgb32_image, rgb32_random, Image_Shape{1152, 1024}));
 }
 
 }  // namespace
