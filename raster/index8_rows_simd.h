@@ -37,6 +37,19 @@ struct Magic_Index {
     std::uint8_t in_range;
 };
 
+// The palette as the lookup of lanes L takes it: where L has a form of it
+// held in registers (L::Table256), that, made once for the blocks of a
+// kernel, so that the stores of a row, which might write the palette for
+// all the compiler knows, do not make every block load it again; else its
+// address.
+template <class L> auto palette_lookup_table(const std::uint8_t* palette) {
+    if constexpr (requires { typename L::Table256; }) {
+        return L::table256(palette);
+    } else {
+        return palette;
+    }
+}
+
 // Pixel x through the palette unless it is magic, after a pass that stored
 // it plain; branch-free, since which pixels are magic is as unpredictable
 // as the image.
@@ -131,8 +144,10 @@ template <class L, std::size_t N> struct Pattern_Lanes {
     Mask<L> lanes[vectors];
 };
 
-// Stands in for the pattern lanes of a block where no vector looks them up.
+// Stands in for the pattern lanes and the palette of a block where no vector
+// looks them up.
 struct No_Pattern_Lanes {
+    No_Pattern_Lanes() = default;
     explicit No_Pattern_Lanes(std::uint32_t) {}
 };
 
@@ -166,6 +181,7 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
             using L = typename B::Lanes;
             static constexpr bool mapped = Highlighted && look_up;
             using Pattern = std::conditional_t<mapped, Pattern_Lanes<L, B::pixels>, No_Pattern_Lanes>;
+            using Table = std::conditional_t<mapped, decltype(palette_lookup_table<L>(nullptr)), No_Pattern_Lanes>;
 
             void operator()(std::size_t i) const {
                 std::uint32_t clipped = 0;
@@ -185,7 +201,7 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
                         auto through_palette = pattern.lanes[k];
                         if constexpr (Masked)
                             through_palette = L::either(through_palette, L::byte_mask_msb(mask_from(clipped, j)));
-                        value = L::select(through_palette, L::lookup256(s, palette), s);
+                        value = L::select(through_palette, L::lookup256(s, table), s);
                     }
                     L::store_unless(dst + i + j, kept, value);
                     if constexpr (Masked && Highlighted && !look_up) {
@@ -204,6 +220,7 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
             const std::uint8_t* mask_byte;
             std::uint32_t mask_bit;
             bool on_byte;
+            Table table;
         };
 
         // A block of 32 through Pattern_Pair, with the highlighted rule.
@@ -236,12 +253,13 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
 
         template <bool Masked, bool Highlighted, class B>
         Select_Block<Masked, Highlighted, B> select(std::size_t start) const {
-            using Pattern = typename Select_Block<Masked, Highlighted, B>::Pattern;
-            const std::uint32_t bits = Select_Block<Masked, Highlighted, B>::mapped
-                                           ? pattern_bits<B::pixels>(row_word, column_phase, start)
-                                           : 0;
-            return {src,       dst,      Magic_Index(magic), magic, palette, Pattern(bits),
-                    mask_byte, mask_bit, on_mask_byte(start)};
+            using Kernel = Select_Block<Masked, Highlighted, B>;
+            using Pattern = typename Kernel::Pattern;
+            const std::uint32_t bits = Kernel::mapped ? pattern_bits<B::pixels>(row_word, column_phase, start) : 0;
+            typename Kernel::Table table{};
+            if constexpr (Kernel::mapped) table = palette_lookup_table<typename B::Lanes>(palette);
+            return {src,       dst,      Magic_Index(magic),  magic, palette, Pattern(bits),
+                    mask_byte, mask_bit, on_mask_byte(start), table};
         }
         template <class B> Pair_Block<typename B::Lanes> pair(std::size_t start) const {
             return {src, dst, Magic_Index(magic), palette,

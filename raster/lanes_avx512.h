@@ -47,12 +47,23 @@ inline __m256i low_half(__m512i v) { return _mm512_maskz_extracti64x4_epi64(0xFF
 inline __m256i high_half(__m512i v) { return _mm512_maskz_extracti64x4_epi64(0xFF, v, 1); }
 inline __m512i widened(__m256i v) { return _mm512_maskz_inserti64x4(0xFF, _mm512_setzero_si512(), v, 0); }
 
+// A 256-byte table in four 64-byte registers, loaded once for the lookups
+// of many vectors: the stores between them might write the table, for all
+// the compiler knows, so a lookup from its address loads it each time.
+struct Table256 {
+    __m512i part[4];
+};
+
+inline Table256 table256_of(const std::uint8_t* table) {
+    const auto part = [table](int k) { return _mm512_loadu_si512(table + 64 * k); };
+    return {{part(0), part(1), part(2), part(3)}};
+}
+
 // The 256-entry lookup with VBMI's two-table permutes: each takes 128
 // entries by the low seven bits of the index, and the top bit picks one.
-inline __m512i lookup256_by_permutes(__m512i idx, const std::uint8_t* table) {
-    const auto part = [table](int k) { return _mm512_loadu_si512(table + 64 * k); };
-    const __m512i low = _mm512_permutex2var_epi8(part(0), idx, part(1));
-    const __m512i high = _mm512_permutex2var_epi8(part(2), idx, part(3));
+inline __m512i lookup256_by_permutes(__m512i idx, const Table256& table) {
+    const __m512i low = _mm512_permutex2var_epi8(table.part[0], idx, table.part[1]);
+    const __m512i high = _mm512_permutex2var_epi8(table.part[2], idx, table.part[3]);
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(idx), low, high);
 }
 
@@ -102,9 +113,10 @@ struct Avx512_256_Lanes : Avx2_Lanes {
 
     // In the low half of a 64-byte vector: one permute reaches 128 entries
     // there, against 64 in a 32-byte one.
-    static V lookup256(V idx, const std::uint8_t* table) {
-        return low_half(lookup256_by_permutes(widened(idx), table));
-    }
+    static V lookup256(V idx, const std::uint8_t* table) { return lookup256(idx, table256(table)); }
+    using Table256 = tarnwick::Table256;
+    static Table256 table256(const std::uint8_t* table) { return table256_of(table); }
+    static V lookup256(V idx, const Table256& table) { return low_half(lookup256_by_permutes(widened(idx), table)); }
 };
 
 // 64-byte vectors. Shuffles, unpacking and packing work within each 16-byte
@@ -169,7 +181,10 @@ struct Avx512_Lanes {
         return _mm512_mask_xor_epi32(a, static_cast<__mmask16>(t.lanes), a, t.bits);
     }
 
-    static V lookup256(V idx, const std::uint8_t* table) { return lookup256_by_permutes(idx, table); }
+    static V lookup256(V idx, const std::uint8_t* table) { return lookup256(idx, table256(table)); }
+    using Table256 = tarnwick::Table256;
+    static Table256 table256(const std::uint8_t* table) { return table256_of(table); }
+    static V lookup256(V idx, const Table256& table) { return lookup256_by_permutes(idx, table); }
 
     static V shuffle8(V table, V idx) { return _mm512_shuffle_epi8(table, idx); }
     static V interleave_lo8(V a, V b) { return _mm512_unpacklo_epi8(a, b); }
