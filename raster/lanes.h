@@ -46,6 +46,12 @@ concept Basic_Lanes = requires(typename L::V a, typename L::V b, typename L::V m
     { L::add_saturate8(a, b) } -> std::same_as<typename L::V>;
     // The top bit of byte lane k in bit k.
     { L::bits8(a) } -> std::same_as<std::uint32_t>;
+    // Blocks of 64 pixels as one bit a pixel, pixel k in bit k, for the run
+    // scans: set where byte k of the 64 bytes at `from` equals byte lane
+    // k % bytes of a, and where RGB32 pixel k of the 64 (256 bytes) at
+    // `from` has alpha 0.
+    { L::equal_byte_bits(from, a) } -> std::same_as<std::uint64_t>;
+    { L::zero_alpha_bits(from) } -> std::same_as<std::uint64_t>;
 
     // Lanes from bits: byte lane k where bit k is set (with _msb: bit k ^ 7,
     // mask order), dword lane k where bit k is, and dword lane k with its top
