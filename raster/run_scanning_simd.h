@@ -1,106 +1,155 @@
 #pragma once
 
-// Run scanning of one instruction set: the first pixel that is (or is not)
-// drawable. Four vectors are tested per round on long runs; the row's last
-// vector may overlap pixels already scanned, which held no hit.
+// Run scanning of one instruction set, from bit masks: each block of 64
+// pixels becomes one bit a pixel by the level's lanes (equal_byte_bits,
+// zero_alpha_bits: compares and movemasks, or what the level has for them),
+// a row's run edges are the bits that differ from the one before them, and
+// their places are written out by counting trailing zeros. A block's places
+// go eight at a time, the last round past its last edge, so that no branch
+// depends on where a run ends, only on a block having more than eight.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "raster/lanes.h"
-#include "raster/scalar_pixel_loops.h"
+#include "raster/pixel_loops.h"
 #include "vexa/color.h"
 
 namespace tarnwick {
 namespace {
 
-// What a scan looks for, on one lane type: `matches` gives the byte lanes
-// that compare equal to what the scan tests for (the magic index, or a zero
-// alpha byte); a hit is a match, or with Invert a mismatch, at a byte whose
-// bit is in `tested`, the bit of each pixel's deciding byte.
-template <std::size_t Pixel_Bytes, bool Invert, class Matches> struct Scan {
-    static constexpr std::uint32_t tested(std::uint32_t all_bits) {
-        return Pixel_Bytes == 1 ? all_bits : all_bits & 0x88888888u;
+template <Lanes L> struct Run_Scanning {
+    static constexpr std::size_t block = 64;
+    // What a put_edges writes at most past its last edge.
+    static_assert(run_edge_spare >= 8);
+
+    // The transparent pixels of a block of 64 at p, pixel k in bit k, and the
+    // pixel a row shorter than a block is filled up with.
+    struct Magic_Pixels {
+        using Pixel = std::uint8_t;
+        std::uint64_t operator()(const std::uint8_t* p) const { return L::equal_byte_bits(p, magic_lanes); }
+        typename L::V magic_lanes;
+        std::uint8_t transparent;
+    };
+    struct Zero_Alpha_Pixels {
+        using Pixel = VT_RGB32;
+        std::uint64_t operator()(const VT_RGB32* p) const { return L::zero_alpha_bits(p); }
+        VT_RGB32 transparent{};
+    };
+
+    // The transparent bits of the row's last pixels i .. count - 1, fewer
+    // than a block, with every bit from count - i up set: from the row's
+    // last 64 pixels where it has them, else from a copy filled up with
+    // transparent pixels, so nothing outside the row is read.
+    template <class Transparent> static std::uint64_t last_block(const Transparent& transparent,
+                                                                 const typename Transparent::Pixel* row, std::size_t i,
+                                                                 std::size_t count) {
+        const std::size_t n = count - i;
+        if (count >= block) return transparent(row + count - block) >> (block - n) | ~std::uint64_t{0} << n;
+        return short_row(transparent, row, count);
+    }
+    // Out of line, so that the copy's room on the stack is made only for
+    // rows shorter than a block.
+    template <class Transparent>
+    [[gnu::noinline]] static std::uint64_t short_row(const Transparent& transparent,
+                                                     const typename Transparent::Pixel* row, std::size_t count) {
+        typename Transparent::Pixel filled[block];
+        for (auto& pixel : filled) pixel = transparent.transparent;
+        std::memcpy(filled, row, count * sizeof(typename Transparent::Pixel));
+        return transparent(filled);
     }
 
-    // The first hit at or after 0 in [0, count), or count.
-    template <class L, class Narrow> std::size_t first(std::size_t count) const {
-        constexpr std::size_t lane_pixels = L::bytes / Pixel_Bytes;
-        if (count < lane_pixels) {
-            if constexpr (Narrow::bytes < L::bytes) return Scan::first<Narrow, Narrow>(count);
-            return rest(0, count);
+    // Writes i + k for every set bit k of `bits`, lowest first, to out, and
+    // returns how many there are. Eight are written in every round, the
+    // lowest bit cleared after each; those past the last are of no matter.
+    static std::size_t put_edges(std::uint64_t bits, std::size_t i, std::uint16_t* out) {
+        const std::size_t total = count_ones(bits);
+        std::size_t k = 0;
+        do {
+            for (std::size_t j = 0; j < 8; ++j) {
+                out[k + j] = static_cast<std::uint16_t>(i + trailing_zeros(bits));
+                bits &= bits - 1;
+            }
+            k += 8;
+        } while (k < total);
+        return total;
+    }
+    // The compiler's popcount is a library call where the level has no
+    // instruction for it (SSE2).
+    static std::size_t count_ones(std::uint64_t bits) {
+#if defined(__POPCNT__) || defined(__aarch64__)
+        return static_cast<std::size_t>(__builtin_popcountll(bits));
+#else
+        bits -= bits >> 1 & 0x5555555555555555u;
+        bits = (bits & 0x3333333333333333u) + (bits >> 2 & 0x3333333333333333u);
+        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        return static_cast<std::size_t>(bits * 0x0101010101010101u >> 56);
+#endif
+    }
+    // The trailing zero count, 64 for 0: BMI's tzcnt where the level has
+    // it, else a sentinel bit 63, which changes no other answer.
+    static std::size_t trailing_zeros(std::uint64_t bits) {
+#if defined(__BMI__)
+        return static_cast<std::size_t>(__builtin_ia32_tzcnt_u64(bits));
+#else
+        return static_cast<std::size_t>(__builtin_ctzll(bits | std::uint64_t{1} << 63));
+#endif
+    }
+
+    // Pixel_Loops::*_run_edges over the transparent bits of each block: the
+    // edges of a block are the bits of its drawable pixels that differ from
+    // those of the pixel before each, the last of the previous block before
+    // its first.
+    template <class Transparent> static std::size_t run_edges(const Transparent& transparent,
+                                                              const typename Transparent::Pixel* src, std::size_t count,
+                                                              std::uint16_t* edges) {
+        std::size_t n = 0;
+        std::uint64_t before = 0;  // the pixel before the block drawable, in bit 0
+        std::size_t i = 0;
+        for (; i + block <= count; i += block) {
+            const std::uint64_t drawable = ~transparent(src + i);
+            const std::uint64_t changes = drawable ^ (drawable << 1 | before);
+            before = drawable >> 63;
+            n += put_edges(changes, i, edges + n);
         }
-        // The first vector alone first: the runs that forwarders cut are
-        // mostly shorter than one, and a round of four would load three
-        // vectors past the hit.
-        const std::uint32_t first_hits = hits<L>(matches.template at<L>(0));
-        if (first_hits != 0) return static_cast<std::size_t>(__builtin_ctz(first_hits)) / Pixel_Bytes;
-        std::size_t i = lane_pixels;
-        for (; i + 4 * lane_pixels <= count; i += 4 * lane_pixels) {
-            const auto m0 = matches.template at<L>(i);
-            const auto m1 = matches.template at<L>(i + lane_pixels);
-            const auto m2 = matches.template at<L>(i + 2 * lane_pixels);
-            const auto m3 = matches.template at<L>(i + 3 * lane_pixels);
-            // With Invert a hit is a lane that does not match in all four.
-            const auto any =
-                Invert ? L::both(L::both(m0, m1), L::both(m2, m3)) : L::either(L::either(m0, m1), L::either(m2, m3));
-            if (hits<L>(any) != 0) break;
+        if (i < count) {
+            // The bits past the row's end are clear, so a run to its end ends
+            // at count here.
+            const std::uint64_t drawable = ~last_block(transparent, src, i, count);
+            n += put_edges(drawable ^ (drawable << 1 | before), i, edges + n);
+            before = 0;
         }
-        for (; i + lane_pixels <= count; i += lane_pixels) {
-            const std::uint32_t h = hits<L>(matches.template at<L>(i));
-            if (h != 0) return i + static_cast<std::size_t>(__builtin_ctz(h)) / Pixel_Bytes;
+        // A run through the last pixel of a row of whole blocks.
+        edges[n] = static_cast<std::uint16_t>(count);
+        return n + before;
+    }
+
+    static std::size_t index8_run_edges(const std::uint8_t* src, std::size_t count, std::int32_t magic,
+                                        std::uint16_t* edges) {
+        if (magic < 0 || magic > 255) {
+            // Every index differs from it: the row is one run.
+            edges[0] = 0;
+            edges[1] = static_cast<std::uint16_t>(count);
+            return count != 0 ? 2 : 0;
+        }
+        const auto index = static_cast<std::uint8_t>(magic);
+        return run_edges(Magic_Pixels{L::splat8(index), index}, src, count, edges);
+    }
+
+    static std::size_t rgb32_run_edges(const VT_RGB32* src, std::size_t count, std::uint16_t* edges) {
+        return run_edges(Zero_Alpha_Pixels{}, src, count, edges);
+    }
+
+    static std::size_t rgb32_find_transparent(const VT_RGB32* src, std::size_t count) {
+        const Zero_Alpha_Pixels transparent;
+        std::size_t i = 0;
+        for (; i + block <= count; i += block) {
+            const std::uint64_t bits = transparent(src + i);
+            if (bits != 0) return i + static_cast<std::size_t>(__builtin_ctzll(bits));
         }
         if (i == count) return count;
-        const std::size_t last = count - lane_pixels;
-        const std::uint32_t h = hits<L>(matches.template at<L>(last));
-        return h != 0 ? last + static_cast<std::size_t>(__builtin_ctz(h)) / Pixel_Bytes : count;
-    }
-
-    template <class L> static std::uint32_t hits(typename L::V m) {
-        return (Invert ? ~L::bits8(m) : L::bits8(m)) & tested(L::all_bits);
-    }
-
-    std::size_t rest(std::size_t i, std::size_t n) const { return i + matches.scalar(i, n); }
-
-    Matches matches;
-};
-
-template <Lanes Wide, Lanes Narrow> struct Run_Scanning {
-    struct Magic_Matches {
-        template <class L> typename L::V at(std::size_t i) const {
-            return L::eq8(L::load(src + i), L::splat8(static_cast<std::uint8_t>(magic)));
-        }
-        const std::uint8_t* src;
-        std::int32_t magic;
-        std::size_t (*scalar_find)(const std::uint8_t*, std::size_t, std::int32_t);
-        std::size_t scalar(std::size_t i, std::size_t n) const { return scalar_find(src + i, n, magic); }
-    };
-    struct Zero_Alpha_Matches {
-        template <class L> typename L::V at(std::size_t i) const { return L::eq8(L::load(src + i), L::zero()); }
-        const VT_RGB32* src;
-        std::size_t (*scalar_find)(const VT_RGB32*, std::size_t);
-        std::size_t scalar(std::size_t i, std::size_t n) const { return scalar_find(src + i, n); }
-    };
-
-    static constexpr bool index_in_range(std::int32_t magic) { return magic >= 0 && magic <= 255; }
-
-    static std::size_t index8_find_drawable(const std::uint8_t* src, std::size_t count, std::int32_t magic) {
-        if (!index_in_range(magic)) return 0;  // every index differs from it
-        const Scan<1, true, Magic_Matches> scan{{src, magic, scalar::index8_find_drawable}};
-        return scan.template first<Wide, Narrow>(count);
-    }
-    static std::size_t index8_find_transparent(const std::uint8_t* src, std::size_t count, std::int32_t magic) {
-        if (!index_in_range(magic)) return count;
-        const Scan<1, false, Magic_Matches> scan{{src, magic, scalar::index8_find_transparent}};
-        return scan.template first<Wide, Narrow>(count);
-    }
-    static std::size_t rgb32_find_drawable(const VT_RGB32* src, std::size_t count) {
-        const Scan<4, true, Zero_Alpha_Matches> scan{{src, scalar::rgb32_find_drawable}};
-        return scan.template first<Wide, Narrow>(count);
-    }
-    static std::size_t rgb32_find_transparent(const VT_RGB32* src, std::size_t count) {
-        const Scan<4, false, Zero_Alpha_Matches> scan{{src, scalar::rgb32_find_transparent}};
-        return scan.template first<Wide, Narrow>(count);
+        return i + static_cast<std::size_t>(__builtin_ctzll(last_block(transparent, src, i, count)));
     }
 };
 

@@ -27,15 +27,14 @@ namespace {
 template <Lanes Wide, Lanes Narrow> constexpr Level_Tables simd_level_tables(Cpu_Features needs) {
     using Index8 = Index8_Rows<Wide, Narrow>;
     using Rgb32 = Rgb32_Rows<Wide, Narrow>;
-    using Scanning = Run_Scanning<Wide, Narrow>;
+    using Scanning = Run_Scanning<Wide>;
     using Images = Image_Loops<Index8, Rgb32>;
     return Level_Tables{
         Pixel_Loops{
             Images::index8_images(),
             Images::rgb32_images(),
-            Scanning::index8_find_drawable,
-            Scanning::index8_find_transparent,
-            Scanning::rgb32_find_drawable,
+            Scanning::index8_run_edges,
+            Scanning::rgb32_run_edges,
             Scanning::rgb32_find_transparent,
             Index8::row_substitute,
             Rgb32::row_substitute,
