@@ -4,9 +4,10 @@
 // pixels becomes one bit a pixel by the level's lanes (equal_byte_bits,
 // zero_alpha_bits: compares and movemasks, or what the level has for them),
 // a row's run edges are the bits that differ from the one before them, and
-// their places are written out by counting trailing zeros. A block's places
-// go eight at a time, the last round past its last edge, so that no branch
-// depends on where a run ends, only on a block having more than eight.
+// their places are written out by counting trailing zeros, a fixed number
+// at a time past the last edge. Among runs shorter than a block no branch
+// depends on where one ends; a run longer than a block is passed over a
+// round of vectors at a time, and its end costs a branch.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,22 +22,55 @@ namespace {
 
 template <Lanes L> struct Run_Scanning {
     static constexpr std::size_t block = 64;
-    // What a put_edges writes at most past its last edge.
-    static_assert(run_edge_spare >= 8);
+    // What put_edges writes at most past the last edge, and one more.
+    static_assert(run_edge_spare >= 7 + 1);
 
     // The transparent pixels of a block of 64 at p, pixel k in bit k, and the
-    // pixel a row shorter than a block is filled up with.
+    // pixel a row shorter than a block is filled up with. For passing over
+    // long runs, `matches` compares one vector of pixels, setting the byte
+    // lanes whose bits in `tested` (one for each pixel) tell a transparent
+    // pixel.
     struct Magic_Pixels {
         using Pixel = std::uint8_t;
         std::uint64_t operator()(const std::uint8_t* p) const { return L::equal_byte_bits(p, magic_lanes); }
+        typename L::V matches(const std::uint8_t* p) const { return L::eq8(L::load(p), magic_lanes); }
+        static constexpr std::size_t vector_pixels = L::bytes;
+        static constexpr std::uint32_t tested = L::all_bits;
         typename L::V magic_lanes;
         std::uint8_t transparent;
     };
     struct Zero_Alpha_Pixels {
         using Pixel = VT_RGB32;
         std::uint64_t operator()(const VT_RGB32* p) const { return L::zero_alpha_bits(p); }
+        typename L::V matches(const VT_RGB32* p) const { return L::eq8(L::load(p), L::zero()); }
+        static constexpr std::size_t vector_pixels = L::bytes / 4;
+        static constexpr std::uint32_t tested = L::all_bits & 0x88888888u;
         VT_RGB32 transparent{};
     };
+
+    // Inside a run that a whole block before i belongs to: the first i' >= i
+    // from which the next four vectors of pixels are not all of that run
+    // (all drawable, or all transparent), or from which fewer than four are
+    // left. The four compares are taken together before one movemask, so
+    // long runs cost a few instructions a round, and their ends a branch.
+    template <bool Drawable, class Transparent> static std::size_t pass_over(const Transparent& transparent,
+                                                                             const typename Transparent::Pixel* src,
+                                                                             std::size_t i, std::size_t count) {
+        constexpr std::size_t v = Transparent::vector_pixels;
+        for (; i + 4 * v <= count; i += 4 * v) {
+            const auto m0 = transparent.matches(src + i);
+            const auto m1 = transparent.matches(src + i + v);
+            const auto m2 = transparent.matches(src + i + 2 * v);
+            const auto m3 = transparent.matches(src + i + 3 * v);
+            if constexpr (Drawable) {
+                if ((L::bits8(L::either(L::either(m0, m1), L::either(m2, m3))) & Transparent::tested) != 0) break;
+            } else {
+                if ((L::bits8(L::both(L::both(m0, m1), L::both(m2, m3))) & Transparent::tested) != Transparent::tested)
+                    break;
+            }
+        }
+        return i;
+    }
 
     // The transparent bits of the row's last pixels i .. count - 1, fewer
     // than a block, with every bit from count - i up set: from the row's
@@ -61,18 +95,21 @@ template <Lanes L> struct Run_Scanning {
     }
 
     // Writes i + k for every set bit k of `bits`, lowest first, to out, and
-    // returns how many there are. Eight are written in every round, the
-    // lowest bit cleared after each; those past the last are of no matter.
+    // returns how many there are: one place, then rounds of seven while
+    // there are more, each written whether or not a bit is left for it
+    // (those past the last are of no matter). The block at the end of a long
+    // run mostly holds one edge, and among runs shorter than a block every
+    // block holds two to eight, so either way the branches are foreseen.
     static std::size_t put_edges(std::uint64_t bits, std::size_t i, std::uint16_t* out) {
         const std::size_t total = count_ones(bits);
-        std::size_t k = 0;
-        do {
-            for (std::size_t j = 0; j < 8; ++j) {
-                out[k + j] = static_cast<std::uint16_t>(i + trailing_zeros(bits));
-                bits &= bits - 1;
-            }
-            k += 8;
-        } while (k < total);
+        const auto put = [&](std::size_t k) {
+            out[k] = static_cast<std::uint16_t>(i + trailing_zeros(bits));
+            bits &= bits - 1;
+        };
+        put(0);
+        for (std::size_t k = 1; k < total; k += 7) {
+            for (std::size_t j = 0; j < 7; ++j) put(k + j);
+        }
         return total;
     }
     // The compiler's popcount is a library call where the level has no
@@ -107,11 +144,19 @@ template <Lanes L> struct Run_Scanning {
         std::size_t n = 0;
         std::uint64_t before = 0;  // the pixel before the block drawable, in bit 0
         std::size_t i = 0;
-        for (; i + block <= count; i += block) {
+        while (i + block <= count) {
             const std::uint64_t drawable = ~transparent(src + i);
             const std::uint64_t changes = drawable ^ (drawable << 1 | before);
             before = drawable >> 63;
-            n += put_edges(changes, i, edges + n);
+            i += block;
+            // Where runs are shorter than a block, every block has edges and
+            // this branch is foreseen; a block without is inside a long run.
+            if (changes != 0) {
+                n += put_edges(changes, i - block, edges + n);
+            } else {
+                i = before != 0 ? pass_over<true>(transparent, src, i, count)
+                                : pass_over<false>(transparent, src, i, count);
+            }
         }
         if (i < count) {
             // The bits past the row's end are clear, so a run to its end ends
