@@ -21,7 +21,9 @@ import json
 import statistics
 import sys
 
-LEVELS = ["scalar", "sse2", "sse41", "avx2"]
+LEVELS = ["scalar", "sse2", "sse41", "avx2", "avx512"]
+# The level whose figure the bar shows beside the renderer's.
+BESIDE = "avx2"
 RENDERER = "renderer"
 MODULE = "module"
 BEGIN = "<!-- results:begin -->"
@@ -171,18 +173,21 @@ class Report:
 
     # The bar ---------------------------------------------------------------
 
-    def check(self, loop, case, criterion, value, limit, at_most, ceiling=None, unit=""):
-        if value is None:
-            verdict, shown = "not measured", "—"
-        else:
-            passed = value <= limit if at_most else value >= limit
-            verdict = "pass" if passed else "**short**"
+    def check(self, loop, case, criterion, value, limit, at_most, ceiling=None, unit="", beside=None):
+        def shown(x):
+            if x is None:
+                return "—"
             if unit:
-                shown = f"{value:.1f} {unit}"
-            else:
-                shown = f"{value:.2f}" if at_most else f"{value:.{1 if limit >= 10 else 2}f}×"
+                return f"{x:.1f} {unit}"
+            return f"{x:.2f}" if at_most else f"{x:.{1 if limit >= 10 else 2}f}×"
+
+        def holds(x):
+            return x <= limit if at_most else x >= limit
+
+        verdict = "not measured" if value is None else "pass" if holds(value) else "**short**"
+        at_beside = shown(beside) + ("" if beside is None or holds(beside) else " (short)")
         ceiling = f"{ceiling:.1f}×" if ceiling is not None else "—"
-        self.checks.append((loop, case, criterion, shown, ceiling, verdict))
+        self.checks.append((loop, case, criterion, shown(value), at_beside, ceiling, verdict))
 
     def ceiling(self, job, layout, size, peers):
         """The speed-up over the faster of `peers` that a loop running at the
@@ -193,18 +198,22 @@ class Report:
 
     def bar(self):
         """The rows of the bar: (loop, job, layouts or None for all, criterion
-        with {} for the limit, measure(layout, size), limits by size ("*" for
-        every other size; a size without a limit is not checked), at most?,
-        the implementations a speed-up is taken over, for its ceiling, and the
+        with {} for the limit, measure(layout, size, impl) (impl the renderer,
+        or a level for the figure beside it), limits by size ("*" for every
+        other size; a size without a limit is not checked), at most?, the
+        implementations a speed-up is taken over, for its ceiling, and the
         unit of the measure when it has one)."""
         def over_memcpy(job):
-            return lambda layout, size: self.time_over_memcpy(job, layout, size)
+            return lambda layout, size, impl: self.time_over_memcpy(job, layout, size, impl)
 
-        def speedup(job, peer, impl=RENDERER):
-            return lambda layout, size: self.speedup(job, layout, size, peer, impl)
+        def speedup(job, peer, renderer=RENDERER):
+            # The sprites' renderer is the module; each level is timed through
+            # the action slot of a renderer in this process.
+            return lambda layout, size, impl: self.speedup(job, layout, size, peer,
+                                                           renderer if impl == RENDERER else impl)
 
         def beyond_floor(job):
-            return lambda layout, size: self.ns_per_run_beyond_floor(job, layout, size)
+            return lambda layout, size, impl: self.ns_per_run_beyond_floor(job, layout, size, impl)
 
         memcpy_bound = "time ÷ memcpy ≤ {}"
         rows = [
@@ -251,19 +260,20 @@ class Report:
                 if limit is None or (layouts and layout not in layouts):
                     continue
                 ceiling = self.ceiling(job, layout, size, peers) if peers else None
-                self.check(loop, f"{layout}, {size}", criterion.format(limit), measure(layout, size), limit, at_most,
-                           ceiling, *unit)
+                self.check(loop, f"{layout}, {size}", criterion.format(limit), measure(layout, size, RENDERER), limit,
+                           at_most, ceiling, unit[0] if unit else "", measure(layout, size, BESIDE))
 
-    def ns_per_run_beyond_floor(self, forwarder, layout, size):
+    def ns_per_run_beyond_floor(self, forwarder, layout, size, impl=RENDERER):
         """What the forwarder spends per call on the next renderer beyond
         those calls and a memcpy of the source rows (calls_and_memcpy)."""
-        result, floor = self.get(forwarder, layout, size, RENDERER), self.get(forwarder, layout, size,
-                                                                              "calls_and_memcpy")
+        result, floor = self.get(forwarder, layout, size, impl), self.get(forwarder, layout, size, "calls_and_memcpy")
         if not (result and floor and result.runs):
             return None
         return 1e9 * (result.seconds - floor.seconds) / result.runs
 
-    def mask_build_ratio(self, clip, size):
+    def mask_build_ratio(self, clip, size, impl=RENDERER):
+        if impl != RENDERER:
+            return None  # no level takes part
         miss = self.get("mask_build", clip, size, "cache_miss")
         clear = self.get("mask_build", "mask_bytes", size, "memset")
         raster = self.get("mask_build", clip, size, "rasterizer")
@@ -414,32 +424,37 @@ class Report:
         return (job, layout, SIZES.index(size) if size in SIZES else 99, impl)
 
     def bar_table(self):
-        lines = header(["loop", "case", "criterion", "measured", "at memcpy speed", "result"])
+        lines = header(["loop", "case", "criterion", "measured", f"{BESIDE} measured", "at memcpy speed", "result"])
         loops = list(dict.fromkeys(c[0] for c in self.checks))
 
         def order(check):
             layout, size = check[1].split(", ")
             return loops.index(check[0]), SIZES.index(size) if size in SIZES else 99, layout
 
-        for loop, case, criterion, shown, ceiling, verdict in sorted(self.checks, key=order):
-            lines.append(row([f"`{loop}`" if " " not in loop else loop, case, criterion, shown, ceiling, verdict]))
+        for loop, case, criterion, shown, beside, ceiling, verdict in sorted(self.checks, key=order):
+            lines.append(row([f"`{loop}`" if " " not in loop else loop, case, criterion, shown, beside, ceiling,
+                              verdict]))
         lines.append("")
-        lines.append(f"{self.holding()} of {len(self.checks)} checks hold. \"At memcpy speed\" is the speed-up over "
+        lines.append(f"{self.holding()} of {len(self.checks)} checks hold at the level the renderer chose; "
+                     f"{self.holding(beside=True)} at {BESIDE} (the column beside, measured in the same run, as an "
+                     f"{BESIDE}-only machine would run). \"At memcpy speed\" is the speed-up over "
                      "the same peer that a writer exactly as fast as memcpy of the same destination bytes would "
                      "have. A writer moves at least the bytes memcpy moves (it reads the destination too), so a "
                      "speed-up bar well above that figure is out of reach on this machine.")
         return lines
 
-    def holding(self):
-        return sum(1 for c in self.checks if c[5] == "pass")
+    def holding(self, beside=False):
+        if beside:
+            return sum(1 for c in self.checks if c[4] != "—" and not c[4].endswith("(short)"))
+        return sum(1 for c in self.checks if c[6] == "pass")
 
     def shortfalls(self):
         """One line per check that falls short or was not measured, then the
         count of those that hold."""
         self.run_checks()
         lines = [f"{loop} ({case}): {criterion}: {shown}" + (" (not measured)" if verdict == "not measured" else "")
-                 for loop, case, criterion, shown, _, verdict in self.checks if verdict != "pass"]
-        lines.append(f"{self.holding()} of {len(self.checks)} checks hold")
+                 for loop, case, criterion, shown, _, _, verdict in self.checks if verdict != "pass"]
+        lines.append(f"{self.holding()} of {len(self.checks)} checks hold; {self.holding(beside=True)} at {BESIDE}")
         return "\n".join(lines) + "\n"
 
     def markdown(self):

@@ -1,7 +1,9 @@
 // 32 x 32 sprites drawn one at a time at 4096 places on a 1920 x 1080
 // screen, counted in images: through the action slot of the module file's
-// renderer, called as the host calls it ("module"), and as SDL2 blits of a
-// 32 x 32 surface onto a screen surface over the same colour buffer.
+// renderer, called as the host calls it ("module"), through the same slot
+// of a renderer of this process at every level offered (named by the
+// level), and as SDL2 blits of a 32 x 32 surface onto a screen surface over
+// the same colour buffer.
 #include <string>
 
 #include "sdl_surfaces.h"
@@ -11,32 +13,45 @@
 namespace tarnwick_bench {
 namespace {
 
-void time_module_sprites(benchmark::State& state, Pixel_Kind kind) {
-    const Module_Chain& chain = module_chain(kind);
+// Times `time` with `draw(start, end)` drawing the sprite at the next place
+// through the renderer's action slot of its kind.
+template <class Time> void time_slot_sprites(const VT_Renderer_Data& renderer, Pixel_Kind kind, Time time) {
     const VT_Rendition rendition;
     const std::vector<VT_DCI_Point>& places = sprite_positions();
     std::size_t next = 0;
-    state.SetLabel(tarnwick::instruction_set_name(tarnwick::selected_instruction_set()));
     if (kind == Pixel_Kind::index8) {
-        const Action_Slot& slot = chain.renderer->actions[VT_Action::Draw_DCI_Index8_Image];
+        const Action_Slot& slot = renderer.actions[VT_Action::Draw_DCI_Index8_Image];
         const auto draw = vt_slot_function<VT_Action::Draw_DCI_Index8_Image>(slot);
         const std::uint8_t* sprite = index8_sprite().data();
-        time_drawing(state, 1, Sprite_Side * Sprite_Side, [&] {
+        time(Sprite_Side * Sprite_Side, [&] {
             const VT_DCI_Point& start = places[next++ & Sprite_Place_Mask];
             const VT_DCI_Point end = sprite_end(start);
             draw(slot.renderer, &rendition, &start, &end, Sprite_Side, sprite);
         });
     } else {
-        const Action_Slot& slot = chain.renderer->actions[VT_Action::Draw_DCI_RGB32_Image];
+        const Action_Slot& slot = renderer.actions[VT_Action::Draw_DCI_RGB32_Image];
         const auto draw = vt_slot_function<VT_Action::Draw_DCI_RGB32_Image>(slot);
         const VT_RGB32* sprite = rgb32_sprite().data();
         const VT_Packing packing{{0, 1, 2, 3}};
-        time_drawing(state, 1, 4 * Sprite_Side * Sprite_Side, [&] {
+        time(4 * Sprite_Side * Sprite_Side, [&] {
             const VT_DCI_Point& start = places[next++ & Sprite_Place_Mask];
             const VT_DCI_Point end = sprite_end(start);
             draw(slot.renderer, &rendition, &start, &end, 4 * Sprite_Side, sprite, 256, &packing);
         });
     }
+}
+
+// The module file's own copy of the loops chooses its level alone, so the
+// label is this process's choice, which TARNWICK_ISA caps the same way.
+void time_module_sprites(benchmark::State& state, Pixel_Kind kind) {
+    state.SetLabel(tarnwick::instruction_set_name(tarnwick::selected_instruction_set()));
+    time_slot_sprites(*module_chain(kind).renderer, kind,
+                      [&](std::int64_t bytes, const auto& draw) { time_drawing(state, 1, bytes, draw); });
+}
+
+void time_level_sprites(benchmark::State& state, Pixel_Kind kind, tarnwick::Instruction_Set level) {
+    time_slot_sprites(*buffer_target(Screen_Size, kind).renderer, kind,
+                      [&](std::int64_t bytes, const auto& draw) { time_at_level(state, level, 1, bytes, draw); });
 }
 
 void time_sdl_sprites(benchmark::State& state, Pixel_Kind kind, bool rle) {
@@ -65,6 +80,13 @@ void register_sprite_benchmarks() {
                   [](benchmark::State& state) { time_module_sprites(state, Pixel_Kind::index8); });
     add_benchmark("sprite_rgb32", "disc", sprite_size, "module",
                   [](benchmark::State& state) { time_module_sprites(state, Pixel_Kind::rgb32); });
+    for (const tarnwick::Instruction_Set level : tarnwick::offered_instruction_sets()) {
+        for (const Pixel_Kind kind : {Pixel_Kind::index8, Pixel_Kind::rgb32}) {
+            add_benchmark(kind == Pixel_Kind::index8 ? "sprite_index8" : "sprite_rgb32", "disc", sprite_size,
+                          tarnwick::instruction_set_name(level),
+                          [kind, level](benchmark::State& state) { time_level_sprites(state, kind, level); });
+        }
+    }
     for (const bool rle : {false, true}) {
         add_benchmark("sprite_index8", "disc", sprite_size, rle ? "sdl_colorkey_rle" : "sdl_colorkey",
                       [rle](benchmark::State& state) { time_sdl_sprites(state, Pixel_Kind::index8, rle); });

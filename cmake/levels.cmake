@@ -10,6 +10,7 @@ set(TARNWICK_LEVELS
   "sse2 x86_64"
   "sse41 x86_64 -msse4.1 -mpopcnt"
   "avx2 x86_64 -mavx2 -mbmi -mbmi2 -mpopcnt -mlzcnt"
+  "avx512 x86_64 -mavx2 -mbmi -mbmi2 -mpopcnt -mlzcnt -mfma -mf16c -mavx512f -mavx512bw -mavx512vl -mavx512vbmi -mavx512bitalg"
   "neon aarch64")
 
 # The architectures the levels belong to, and the one this build is for

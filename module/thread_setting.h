@@ -14,8 +14,9 @@ namespace tarnwick {
 // value that is none of these is reported as not known.
 inline constexpr int Most_Threads = 64;
 inline constexpr int Core_Cap = 8;
-// Four threads move about twice the bytes one thread moves; beyond that
-// each thread adds less while taking a CPU the host may want.
+// Memory bandwidth, not computation, limits the writers on large images:
+// threads beyond four add less each while taking a CPU the host may want
+// (the thread benchmarks' figures are in bench/README.md, "Threads").
 inline constexpr int Default_Core_Cap = 4;
 
 struct Thread_Setting {

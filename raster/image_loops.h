@@ -19,19 +19,26 @@ namespace {
 // Calls row(r, src, row_word, mask_byte) for each row r of `rows` in turn,
 // with its first pixel, its pattern row word (0 unless Highlighted) and the
 // mask byte of its pixel 0 (null unless Masked). Pointers move on only
-// between rows, so none ever points past the last row's.
+// between rows, so none ever points past the last row's. What stays the
+// same from row to row is read once: a store of a row may write any byte
+// the compiler cannot tell apart from it, `rows` too, so what it reads
+// through `rows` on one row it reads again on the next.
 template <bool Masked, bool Highlighted, class Pixel, class Row>
 void walk_rows(const Image_Rows<Pixel>& rows, const Row& row) {
     const auto* src = reinterpret_cast<const std::uint8_t*>(rows.src);
     const std::uint8_t* mask_byte = Masked ? rows.mask_byte : nullptr;
+    const std::int64_t src_step = rows.src_step;
+    const std::int64_t mask_step = rows.mask_step;
+    const std::uint32_t* const pattern_rows = rows.pattern_rows;
+    const std::size_t row_count = rows.row_count;
     std::uint32_t row_phase = rows.row_phase;
-    for (std::size_t r = 0; r < rows.row_count; ++r) {
+    for (std::size_t r = 0; r < row_count; ++r) {
         if (r != 0) {
-            src += rows.src_step;
-            if constexpr (Masked) mask_byte += rows.mask_step;
+            src += src_step;
+            if constexpr (Masked) mask_byte += mask_step;
             row_phase = (row_phase - 1) & 31u;
         }
-        const std::uint32_t row_word = Highlighted ? rows.pattern_rows[row_phase] : 0u;
+        const std::uint32_t row_word = Highlighted ? pattern_rows[row_phase] : 0u;
         row(r, reinterpret_cast<const Pixel*>(src), row_word, mask_byte);
     }
 }
@@ -43,28 +50,39 @@ void walk_rows(const Image_Rows<Pixel>& rows, const Row& row) {
 // kernels' constants on the stack and clearing the upper vector halves
 // around each call, which on short rows costs as much as the pixels.
 template <class Index8, class Rgb32> struct Image_Loops {
+    // Read once per image, as in walk_rows.
     template <bool Masked, bool Highlighted, class Pixel, class Row>
     static void write_rows(const Image_Rows<Pixel>& rows, const Row& row) {
+        std::uint8_t* const* const dst_rows = rows.dst_rows;
+        const std::int64_t y = rows.y;
+        const std::int64_t x = rows.x;
         walk_rows<Masked, Highlighted>(
             rows, [&](std::size_t r, const Pixel* src, std::uint32_t row_word, const std::uint8_t* mask_byte) {
-                Pixel* dst = reinterpret_cast<Pixel*>(rows.dst_rows[rows.y - static_cast<std::int64_t>(r)]) + rows.x;
+                Pixel* dst = reinterpret_cast<Pixel*>(dst_rows[y - static_cast<std::int64_t>(r)]) + x;
                 row(src, dst, row_word, mask_byte);
             });
     }
 
     template <bool Masked, bool Highlighted> [[gnu::flatten]] static void index8(const Image_Rows<std::uint8_t>& rows) {
-        write_rows<Masked, Highlighted>(rows, [&rows](const std::uint8_t* src, std::uint8_t* dst,
-                                                      std::uint32_t row_word, const std::uint8_t* mask_byte) {
-            Index8::template rows<Masked, Highlighted>(src, dst, rows.pixel_count, rows.magic, row_word,
-                                                       rows.column_phase, rows.palette, mask_byte, rows.mask_bit);
+        const std::size_t count = rows.pixel_count;
+        const std::int32_t magic = rows.magic;
+        const std::uint32_t column_phase = rows.column_phase;
+        const std::uint8_t* const palette = rows.palette;
+        const std::uint32_t mask_bit = rows.mask_bit;
+        write_rows<Masked, Highlighted>(rows, [&](const std::uint8_t* src, std::uint8_t* dst, std::uint32_t row_word,
+                                                  const std::uint8_t* mask_byte) {
+            Index8::template rows<Masked, Highlighted>(src, dst, count, magic, row_word, column_phase, palette,
+                                                       mask_byte, mask_bit);
         });
     }
 
     template <bool Masked, bool Highlighted> [[gnu::flatten]] static void rgb32(const Image_Rows<VT_RGB32>& rows) {
+        const std::size_t count = rows.pixel_count;
+        const std::uint32_t column_phase = rows.column_phase;
+        const std::uint32_t mask_bit = rows.mask_bit;
         write_rows<Masked, Highlighted>(
-            rows, [&rows](const VT_RGB32* src, VT_RGB32* dst, std::uint32_t row_word, const std::uint8_t* mask_byte) {
-                Rgb32::template rows<Masked, Highlighted>(src, dst, rows.pixel_count, row_word, rows.column_phase,
-                                                          mask_byte, rows.mask_bit);
+            rows, [&](const VT_RGB32* src, VT_RGB32* dst, std::uint32_t row_word, const std::uint8_t* mask_byte) {
+                Rgb32::template rows<Masked, Highlighted>(src, dst, count, row_word, column_phase, mask_byte, mask_bit);
             });
     }
 

@@ -25,8 +25,12 @@ struct Magic_Index {
     explicit Magic_Index(std::int32_t magic)
         : value(static_cast<std::uint8_t>(magic)), in_range(magic >= 0 && magic <= 255 ? 0xFF : 0) {}
 
-    template <class L> typename L::V lanes(typename L::V s) const {
-        return L::both(L::eq8(s, L::splat8(value)), L::splat8(in_range));
+    template <class L> Mask<L> lanes(typename L::V s) const {
+        if constexpr (L::has_opmasks) {
+            return L::both(L::eq8(s, L::splat8(value)), static_cast<Mask<L>>(in_range != 0 ? ~Mask<L>{0} : 0));
+        } else {
+            return L::both(L::eq8(s, L::splat8(value)), L::splat8(in_range));
+        }
     }
 
     std::uint8_t value;
@@ -105,14 +109,14 @@ public:
         for (std::size_t k = 0; k < vectors; ++k) {
             const std::size_t j = k * L::bytes;
             const auto s = L::load(src + j);
-            L::store(dst + j, L::select(m.lanes<L>(s), L::load(dst + j), mapped(k, v, s)));
+            L::store_unless(dst + j, m.lanes<L>(s), mapped(k, v, s));
         }
     }
 
 private:
     std::size_t even_;
     std::size_t odd_;
-    V lanes_[vectors];
+    Mask<L> lanes_[vectors];
 };
 
 // The pattern lanes of each vector of a block of N pixels, for the blocks
@@ -124,7 +128,7 @@ template <class L, std::size_t N> struct Pattern_Lanes {
         for (std::size_t k = 0; k < vectors; ++k) lanes[k] = L::byte_mask(bits >> (k * L::bytes));
     }
 
-    typename L::V lanes[vectors];
+    Mask<L> lanes[vectors];
 };
 
 // Stands in for the pattern lanes of a block where no vector looks them up.
@@ -183,7 +187,7 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
                             through_palette = L::either(through_palette, L::byte_mask_msb(mask_from(clipped, j)));
                         value = L::select(through_palette, L::lookup256(s, palette), s);
                     }
-                    L::store(dst + i + j, L::select(kept, L::load(dst + i + j), value));
+                    L::store_unless(dst + i + j, kept, value);
                     if constexpr (Masked && Highlighted && !look_up) {
                         for_each_bit(mask_from(clipped, j) & mask_order_low_bits<L::bytes>(),
                                      [&](unsigned bit) { map_pixel(src, dst, i + j + (bit ^ 7u), magic, palette); });
@@ -296,8 +300,10 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
     // pixels under a set mask bit too: blocks of 32 by Pattern_Pair where the
     // row word lets it place the pattern pixels (masked, those blocks without
     // a clipped pixel).
+    // Where the lookup is cheap, a masked block is looked up whole, which
+    // costs less than telling apart the blocks without a clipped pixel.
     template <bool Masked> static bool highlighted(const Row& row, std::size_t count) {
-        if constexpr (look_up) {
+        if constexpr (look_up && !(Masked && Wide::cheap_lookup)) {
             if (Pattern_Pair<Wide>::fits(row.row_word)) {
                 return cover_row_by_phase<Wide, Narrow, 1>(count, row.dst, [&]<class B>(B, std::size_t start) {
                     if constexpr (B::pixels != 32) {

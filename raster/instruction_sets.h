@@ -11,7 +11,7 @@ namespace tarnwick {
 
 // An instruction-set level of the pixel loops, by its place in the list of
 // levels (cmake/levels.cmake): scalar, then the SIMD levels of every
-// architecture (x86-64: sse2, sse41, avx2; aarch64: neon). A build holds
+// architecture (x86-64: sse2, sse41, avx2, avx512; aarch64: neon). A build holds
 // scalar and the levels of its target; a level of another architecture is
 // simply never offered.
 enum class Instruction_Set : int {};

@@ -11,18 +11,32 @@
 
 namespace tarnwick {
 
+// The masks the lanes' compares give and their selects take: a vector with
+// whole lanes set (for the 32-bit selects, the top bit of each lane) where
+// a level has no mask registers, else a mask register of one bit a lane
+// (lanes_avx512.h), named L::M.
+template <class L> struct Lane_Mask { using type = typename L::V; };
+template <class L>
+requires requires { typename L::M; }
+struct Lane_Mask<L> {
+    using type = typename L::M;
+};
+template <class L> using Mask = typename Lane_Mask<L>::type;
+
 // Operations every level has.
 template <class L>
-concept Basic_Lanes = requires(typename L::V a, typename L::V b, typename L::V m, const void* from, void* to,
+concept Basic_Lanes = requires(typename L::V a, typename L::V b, Mask<L> m, Mask<L> n, const void* from, void* to,
                                std::uint8_t byte, std::uint16_t half, std::uint32_t word) {
     // Vector size; one bit per byte lane in bits8's answer; whether
     // lookup256 exists (else palette values are put in after a store), and
     // whether the byte arithmetic of Byte_Product_Lanes does (else that of
-    // Word_Product_Lanes).
+    // Word_Product_Lanes); whether masks are mask registers, which a store
+    // takes to leave lanes alone without reading them.
     { L::bytes } -> std::convertible_to<std::size_t>;
-    { L::all_bits } -> std::convertible_to<std::uint32_t>;
+    { L::all_bits } -> std::convertible_to<std::uint64_t>;
     { L::has_lookup } -> std::convertible_to<bool>;
     { L::has_byte_products } -> std::convertible_to<bool>;
+    { L::has_opmasks } -> std::convertible_to<bool>;
 
     // Unaligned loads and stores, constants.
     { L::load(from) } -> std::same_as<typename L::V>;
@@ -32,20 +46,35 @@ concept Basic_Lanes = requires(typename L::V a, typename L::V b, typename L::V m
     { L::splat16(half) } -> std::same_as<typename L::V>;
     { L::splat32(word) } -> std::same_as<typename L::V>;
 
-    // Compares (whole lanes set where equal), bitwise logic and selects.
-    { L::eq8(a, b) } -> std::same_as<typename L::V>;
-    { L::eq32(a, b) } -> std::same_as<typename L::V>;
+    // Compares (lanes set where equal), bitwise logic on vectors and on
+    // masks, and selects.
+    { L::eq8(a, b) } -> std::same_as<Mask<L>>;
+    { L::eq32(a, b) } -> std::same_as<Mask<L>>;
     { L::both(a, b) } -> std::same_as<typename L::V>;
     { L::either(a, b) } -> std::same_as<typename L::V>;
     { L::toggle(a, b) } -> std::same_as<typename L::V>;
-    // a where m (whole byte lanes) is set, else b; by the top bit of each
-    // 32-bit lane; b where m is clear, else 0.
+    { L::both(m, n) } -> std::same_as<Mask<L>>;
+    { L::either(m, n) } -> std::same_as<Mask<L>>;
+    // a where m (whole byte lanes) is set, else b; the same on 32-bit lanes
+    // (by their top bit where masks are vectors); n where m is clear, else
+    // none.
     { L::select(m, a, b) } -> std::same_as<typename L::V>;
     { L::select_by_sign32(m, a, b) } -> std::same_as<typename L::V>;
-    { L::unless(m, b) } -> std::same_as<typename L::V>;
+    { L::unless(m, n) } -> std::same_as<Mask<L>>;
     { L::add_saturate8(a, b) } -> std::same_as<typename L::V>;
-    // The top bit of byte lane k in bit k.
-    { L::bits8(a) } -> std::same_as<std::uint32_t>;
+    // The byte lanes of m as bits, lane k in bit k; whether m has every
+    // 32-bit lane set.
+    { L::bits8(m) } -> std::unsigned_integral;
+    { L::all32(m) } -> std::same_as<bool>;
+    // The 32-bit lanes whose top byte is not 0.
+    { L::top_byte_set32(a) } -> std::same_as<Mask<L>>;
+
+    // Stores of a where m leaves lanes alone: a at `to` but in the byte
+    // lanes m has set (store_unless), or in the 32-bit lanes it has set
+    // (store_where32); the other lanes keep what `to` holds.
+    L::store_unless(to, m, a);
+    L::store_where32(to, m, a);
+
     // Blocks of 64 pixels as one bit a pixel, pixel k in bit k, for the run
     // scans: set where byte k of the 64 bytes at `from` equals byte lane
     // k % bytes of a, and where RGB32 pixel k of the 64 (256 bytes) at
@@ -54,12 +83,18 @@ concept Basic_Lanes = requires(typename L::V a, typename L::V b, typename L::V m
     { L::zero_alpha_bits(from) } -> std::same_as<std::uint64_t>;
 
     // Lanes from bits: byte lane k where bit k is set (with _msb: bit k ^ 7,
-    // mask order), dword lane k where bit k is, and dword lane k with its top
-    // bit set where bit (First + k) ^ 7 of every lane of a is.
-    { L::byte_mask(word) } -> std::same_as<typename L::V>;
-    { L::byte_mask_msb(word) } -> std::same_as<typename L::V>;
-    { L::dword_mask(word) } -> std::same_as<typename L::V>;
-    { L::template dword_mask_msb_at<0>(a) } -> std::same_as<typename L::V>;
+    // mask order), dword lane k where bit k is, and dword lane k (its top
+    // bit, where masks are vectors) where bit (First + k) ^ 7 of the mask
+    // bits that spread_mask_bits spread for the lanes is.
+    { L::byte_mask(word) } -> std::same_as<Mask<L>>;
+    { L::byte_mask_msb(word) } -> std::same_as<Mask<L>>;
+    { L::dword_mask(word) } -> std::same_as<Mask<L>>;
+    { L::template dword_mask_msb_at<0>(L::spread_mask_bits(word)) } -> std::same_as<Mask<L>>;
+
+    // Complementing the bits of one word in the dword lanes where bit k of
+    // another is set: what toggles32(bits, word) makes once, toggled(a, it)
+    // applies to a.
+    { L::toggled(a, L::toggles32(word, word)) } -> std::same_as<typename L::V>;
 
     // 16- and 32-bit arithmetic of the alpha rule and the palette search.
     { L::template shift_right16<7>(a) } -> std::same_as<typename L::V>;
@@ -99,10 +134,13 @@ concept Word_Product_Lanes = requires(typename L::V a, typename L::V b) {
     { L::mul16(a, b) } -> std::same_as<typename L::V>;
 };
 
-// table[idx] in every byte lane, table being 256 bytes.
+// table[idx] in every byte lane, table being 256 bytes; cheap_lookup says
+// that it takes a few table permutes, cheaper than a branch on whether a
+// block has a clipped pixel.
 template <class L>
 concept Lookup_Lanes = requires(typename L::V index, const std::uint8_t* table) {
     { L::lookup256(index, table) } -> std::same_as<typename L::V>;
+    { L::cheap_lookup } -> std::convertible_to<bool>;
 };
 
 template <class L>

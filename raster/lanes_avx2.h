@@ -10,11 +10,12 @@
 #include <cstdint>
 
 #include "raster/lookup_by_rows.h"
+#include "raster/whole_lane_masks.h"
 
 namespace tarnwick {
 namespace {
 
-struct Avx2_Lanes {
+struct Avx2_Lanes : Whole_Lane_Masks<Avx2_Lanes> {
     using V = __m256i;
     static constexpr std::size_t bytes = 32;
     static constexpr std::uint32_t all_bits = 0xFFFFFFFFu;

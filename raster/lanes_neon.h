@@ -15,10 +15,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "raster/whole_lane_masks.h"
+
 namespace tarnwick {
 namespace {
 
-struct Neon_Lanes {
+struct Neon_Lanes : Whole_Lane_Masks<Neon_Lanes> {
     using V = uint8x16_t;
     static constexpr std::size_t bytes = 16;
     // One bit per byte lane, as bits8 gives them.

@@ -9,10 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "raster/whole_lane_masks.h"
+
 namespace tarnwick {
 namespace {
 
-struct Sse2_Lanes {
+struct Sse2_Lanes : Whole_Lane_Masks<Sse2_Lanes> {
     using V = __m128i;
     static constexpr std::size_t bytes = 16;
     // One bit per byte lane, as bits8 gives them.

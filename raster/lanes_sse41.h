@@ -17,6 +17,11 @@ struct Sse41_Lanes : Sse2_Lanes {
     static constexpr bool has_byte_products = true;
 
     static V select(V m, V a, V b) { return _mm_blendv_epi8(b, a, m); }
+    // With this select, not SSE2's.
+    static void store_unless(void* p, V kept, V value) { Whole_Lane_Masks<Sse41_Lanes>::store_unless(p, kept, value); }
+    static void store_where32(void* p, V written, V value) {
+        Whole_Lane_Masks<Sse41_Lanes>::store_where32(p, written, value);
+    }
     // a where the top bit of m's byte lane is set, else b.
     static V select_by_sign8(V m, V a, V b) { return _mm_blendv_epi8(b, a, m); }
 

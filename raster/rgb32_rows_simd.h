@@ -20,22 +20,22 @@ template <Lanes Wide, Lanes Narrow> struct Rgb32_Rows {
     static constexpr std::uint32_t alpha_byte = 0xFF000000u;
     static constexpr std::uint32_t color_bytes = 0x00FFFFFFu;
 
-    // The top bit of each lane set where the pixel's alpha is not 0, as the
-    // top bit of alpha + 0x7F saturated is.
-    template <class L> static typename L::V drawn(typename L::V s) { return L::add_saturate8(s, L::splat8(0x7F)); }
+    // The lanes whose pixel's alpha is not 0.
+    template <class L> static Mask<L> drawn(typename L::V s) { return L::top_byte_set32(s); }
 
-    // What the pattern pixels of each vector of a block of N pixels have
-    // their colour bytes toggled with, for the blocks at one place in the
+    // How the pattern pixels of each vector of a block of N pixels have
+    // their colour bytes toggled, for the blocks at one place in the
     // pattern.
     template <class L, std::size_t N> struct Pattern_Toggles {
         static constexpr std::size_t vectors = N / (L::bytes / 4);
+        using Toggles = decltype(L::toggles32(0, 0));
 
         explicit Pattern_Toggles(std::uint32_t bits) {
             for (std::size_t k = 0; k < vectors; ++k)
-                toggles[k] = L::both(L::dword_mask(bits >> (k * (L::bytes / 4))), L::splat32(color_bytes));
+                toggles[k] = L::toggles32(bits >> (k * (L::bytes / 4)), color_bytes);
         }
 
-        typename L::V toggles[vectors];
+        Toggles toggles[vectors];
     };
 
     // The alpha rule of blend_rgb32_pixel: (s * a + d * (255 - a)) / 255 on
@@ -120,7 +120,7 @@ template <Lanes Wide, Lanes Narrow> struct Rgb32_Rows {
             for (std::size_t k = 0; k < vectors; ++k) pixels[k] = L::load(s + k * step);
             auto alphas = pixels[0];
             for (std::size_t k = 1; k < vectors; ++k) alphas = L::both(alphas, pixels[k]);
-            if (L::bits8(L::eq32(L::either(alphas, L::splat32(color_bytes)), L::splat32(0xFFFFFFFFu))) == L::all_bits) {
+            if (L::all32(L::eq32(L::either(alphas, L::splat32(color_bytes)), L::splat32(0xFFFFFFFFu)))) {
                 for (std::size_t k = 0; k < vectors; ++k) L::store(d + k * step, pixels[k]);
             } else {
                 for (std::size_t k = 0; k < vectors; ++k)
@@ -146,15 +146,15 @@ template <Lanes Wide, Lanes Narrow> struct Rgb32_Rows {
             const std::uint32_t bits = Highlighted ? pattern_bits<B::pixels>(row_word, column_phase, start) : 0;
             // [=]: the plain loops leave the mask arguments uncaptured.
             return [=, pattern = Toggles(bits)](std::size_t i) {
-                typename L::V clipped;
-                if constexpr (Masked) clipped = L::splat32(mask_bits<B::pixels>(mask_byte, mask_bit + i));
+                decltype(L::spread_mask_bits(0)) clipped{};
+                if constexpr (Masked) clipped = L::spread_mask_bits(mask_bits<B::pixels>(mask_byte, mask_bit + i));
                 for_each_index<Toggles::vectors>([&](auto k) {
                     constexpr std::size_t j = decltype(k)::value * (L::bytes / 4);
                     const auto s = L::load(src + i + j);
                     auto drawing = drawn<L>(s);
                     if constexpr (Masked) drawing = L::unless(L::template dword_mask_msb_at<j>(clipped), drawing);
-                    const auto pixel = Highlighted ? L::toggle(s, pattern.toggles[decltype(k)::value]) : s;
-                    L::store(dst + i + j, L::select_by_sign32(drawing, pixel, L::load(dst + i + j)));
+                    const auto pixel = Highlighted ? L::toggled(s, pattern.toggles[decltype(k)::value]) : s;
+                    L::store_where32(dst + i + j, drawing, pixel);
                 });
             };
         };
@@ -186,7 +186,7 @@ template <Lanes Wide, Lanes Narrow> struct Rgb32_Rows {
                 [src, dst, pattern = Toggles(pattern_bits<B::pixels>(row_word, column_phase, start))](std::size_t i) {
                     for (std::size_t k = 0; k < Toggles::vectors; ++k) {
                         const std::size_t j = i + k * (L::bytes / 4);
-                        L::store(dst + j, L::toggle(L::load(src + j), pattern.toggles[k]));
+                        L::store(dst + j, L::toggled(L::load(src + j), pattern.toggles[k]));
                     }
                 };
         };

@@ -33,18 +33,18 @@ template <Lanes L> struct Run_Scanning {
     struct Magic_Pixels {
         using Pixel = std::uint8_t;
         std::uint64_t operator()(const std::uint8_t* p) const { return L::equal_byte_bits(p, magic_lanes); }
-        typename L::V matches(const std::uint8_t* p) const { return L::eq8(L::load(p), magic_lanes); }
+        Mask<L> matches(const std::uint8_t* p) const { return L::eq8(L::load(p), magic_lanes); }
         static constexpr std::size_t vector_pixels = L::bytes;
-        static constexpr std::uint32_t tested = L::all_bits;
+        static constexpr std::uint64_t tested = L::all_bits;
         typename L::V magic_lanes;
         std::uint8_t transparent;
     };
     struct Zero_Alpha_Pixels {
         using Pixel = VT_RGB32;
         std::uint64_t operator()(const VT_RGB32* p) const { return L::zero_alpha_bits(p); }
-        typename L::V matches(const VT_RGB32* p) const { return L::eq8(L::load(p), L::zero()); }
+        Mask<L> matches(const VT_RGB32* p) const { return L::eq8(L::load(p), L::zero()); }
         static constexpr std::size_t vector_pixels = L::bytes / 4;
-        static constexpr std::uint32_t tested = L::all_bits & 0x88888888u;
+        static constexpr std::uint64_t tested = L::all_bits & 0x8888888888888888u;
         VT_RGB32 transparent{};
     };
 

@@ -24,10 +24,14 @@
 namespace tarnwick {
 namespace {
 
-template <Lanes Wide, Lanes Narrow> constexpr Level_Tables simd_level_tables(Cpu_Features needs) {
+// The Index8 loops and the palette search on Wide and Narrow, the RGB32
+// loops on Rgb32_Wide and Rgb32_Narrow (by default Wide and Narrow), the
+// run scans on Scan (by default Wide).
+template <Lanes Wide, Lanes Narrow, Lanes Rgb32_Wide = Wide, Lanes Rgb32_Narrow = Narrow, Lanes Scan = Wide>
+constexpr Level_Tables simd_level_tables(Cpu_Features needs) {
     using Index8 = Index8_Rows<Wide, Narrow>;
-    using Rgb32 = Rgb32_Rows<Wide, Narrow>;
-    using Scanning = Run_Scanning<Wide>;
+    using Rgb32 = Rgb32_Rows<Rgb32_Wide, Rgb32_Narrow>;
+    using Scanning = Run_Scanning<Scan>;
     using Images = Image_Loops<Index8, Rgb32>;
     return Level_Tables{
         Pixel_Loops{

@@ -23,8 +23,10 @@ void* operator new(std::size_t size) {
     if (void* storage = std::malloc(size ? size : 1)) return storage;
     throw std::bad_alloc();
 }
-void operator delete(void* storage) noexcept { std::free(storage); }
-void operator delete(void* storage, std::size_t) noexcept { std::free(storage); }
+// Not inlined: g++ at -O3 would otherwise pair the inlined free with the
+// allocation of the new expression and warn of a mismatch.
+[[gnu::noinline]] void operator delete(void* storage) noexcept { std::free(storage); }
+[[gnu::noinline]] void operator delete(void* storage, std::size_t) noexcept { std::free(storage); }
 
 namespace {
 

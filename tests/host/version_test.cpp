@@ -4,7 +4,7 @@
 
 #include "vexa/version.h"
 
-TEST(Version, the_library_reports_the_version_of_its_headers) {
+TEST(Version, TheLibraryReportsTheVersionOfItsHeaders) {
     EXPECT_EQ(VX_Version(), VEXA_VERSION);
     EXPECT_EQ(VX_Version() / 10000, VEXA_VERSION_MAJOR);
     EXPECT_STREQ(VEXA_VERSION_STRING, TARNWICK_TEST_VERSION);

@@ -26,10 +26,10 @@ TEST(InstructionSetCap, ASettingCapsAtTheLevelItNames) {
         const char* cap;
         bool known;
     } cases[] = {
-        {nullptr, no_cap, true},   {"scalar", "scalar", true}, {"sse2", "sse2", true},     {"sse41", "sse41", true},
-        {"avx2", "avx2", true},    {"neon", "neon", true},     {"", no_cap, false},        {"AVX2", no_cap, false},
-        {"sse4.1", no_cap, false}, {"sse9", no_cap, false},    {"scalar ", no_cap, false}, {"none", no_cap, false},
-        {"NEON", no_cap, false},
+        {nullptr, no_cap, true}, {"scalar", "scalar", true}, {"sse2", "sse2", true},  {"sse41", "sse41", true},
+        {"avx2", "avx2", true},  {"avx512", "avx512", true}, {"neon", "neon", true},  {"", no_cap, false},
+        {"AVX2", no_cap, false}, {"sse4.1", no_cap, false},  {"sse9", no_cap, false}, {"scalar ", no_cap, false},
+        {"none", no_cap, false}, {"NEON", no_cap, false},
     };
     for (const auto& c : cases) {
         const char* shown = c.setting ? c.setting : "(none)";
@@ -60,9 +60,9 @@ TEST(InstructionSetCap, TheTargetOffersItsBaselineLevelAndNoForeignOne) {
     EXPECT_FALSE(offered("neon"));
 #elif defined(__aarch64__)
     EXPECT_TRUE(offered("neon"));
-    for (const char* x86 : {"sse2", "sse41", "avx2"}) EXPECT_FALSE(offered(x86)) << x86;
+    for (const char* x86 : {"sse2", "sse41", "avx2", "avx512"}) EXPECT_FALSE(offered(x86)) << x86;
 #else
-    for (const char* simd : {"sse2", "sse41", "avx2", "neon"}) EXPECT_FALSE(offered(simd)) << simd;
+    for (const char* simd : {"sse2", "sse41", "avx2", "avx512", "neon"}) EXPECT_FALSE(offered(simd)) << simd;
     EXPECT_EQ(offered_instruction_sets(), std::vector<Instruction_Set>{scalar_instruction_set});
 #endif
 }

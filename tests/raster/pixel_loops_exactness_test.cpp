@@ -368,7 +368,7 @@ TEST_P(PixelLoopExactness, NearestEntryMatchesTheScalarLoop) {
 // Rows shorter than a level's narrowest vector go to the scalar loop inside
 // the level's entry points, so seeded rows of those lengths compare scalar
 // with scalar. Every length from 0 to past four blocks of 32 pixels, at
-// every destination misalignment within a 32-byte vector, reaches each
+// every destination misalignment within a 64-byte vector, reaches each
 // level's own code for the ends of rows: the blocks of one vector and of
 // the narrower vector, the last block overlapping the one before, the
 // second block moved to an aligned address; and for the run scans, rows
@@ -384,7 +384,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PixelLoopTails);
 TEST_P(PixelLoopTails, EveryRowLengthAroundTheVectorSizesMatchesTheScalarLoops) {
     Random_Case random(0x7A11);
     for (std::size_t count = 0; count <= Longest_Tail_Row; ++count) {
-        for (std::size_t misalignment = 0; misalignment < 32; ++misalignment) {
+        for (std::size_t misalignment = 0; misalignment < 64; ++misalignment) {
             const Row_Shape shape{count, misalignment};
             auto result = writers_agree(level(), random, index8_writers, 1, shape);
             if (result) result = writers_agree(level(), random, rgb32_writers, 4, shape);

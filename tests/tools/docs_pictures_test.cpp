@@ -14,7 +14,7 @@ namespace {
 using tarnwick_test::Png_File;
 using tarnwick_test::Program_Result;
 
-class Docs_Pictures : public tarnwick_test::Vexa_Draw_Test {};
+class DocsPictures : public tarnwick_test::Vexa_Draw_Test {};
 
 struct Listed_Picture {
     std::string picture;
@@ -34,7 +34,7 @@ std::vector<Listed_Picture> listed_pictures() {
     return pictures;
 }
 
-TEST_F(Docs_Pictures, every_listed_picture_is_what_vexa_draw_draws_of_its_scene) {
+TEST_F(DocsPictures, EveryListedPictureIsWhatVexaDrawDrawsOfItsScene) {
     const std::vector<Listed_Picture> pictures = listed_pictures();
     ASSERT_FALSE(pictures.empty()) << "docs/pictures/list names no picture";
     for (const Listed_Picture& listed : pictures) {

@@ -73,7 +73,7 @@ std::vector<std::uint8_t> bytes_of(const std::string& text) {
     return bytes;
 }
 
-class Docs_Scenes : public tarnwick_test::Vexa_Draw_Test {
+class DocsScenes : public tarnwick_test::Vexa_Draw_Test {
 protected:
     static std::string scene_path(const std::string& scene) { return std::string(TARNWICK_SOURCE_DIR) + "/" + scene; }
 
@@ -99,7 +99,7 @@ private:
     std::map<std::string, std::vector<std::string>> traces_;
 };
 
-TEST_F(Docs_Scenes, every_pixel_that_the_pixel_rules_state_is_what_the_module_draws) {
+TEST_F(DocsScenes, EveryPixelThatThePixelRulesStateIsWhatTheModuleDraws) {
     const std::vector<std::string> stated_rules = rules(section_lines("What the module does to pixels"));
     ASSERT_GE(stated_rules.size(), 5u) << "the README's section \"What the module does to pixels\" has no rules";
     const std::regex token(R"(`(docs/scenes/[A-Za-z0-9_]+\.json)`|\((-?[0-9]+), (-?[0-9]+)\) is (index )?`([^`]+)`)");
@@ -137,7 +137,7 @@ TEST_F(Docs_Scenes, every_pixel_that_the_pixel_rules_state_is_what_the_module_dr
     }
 }
 
-TEST_F(Docs_Scenes, every_trace_shown_after_a_scene_is_what_vexa_draw_writes_for_it) {
+TEST_F(DocsScenes, EveryTraceShownAfterASceneIsWhatVexaDrawWritesForIt) {
     const std::vector<std::string> lines = section_lines("Reading a trace");
     const std::regex scene_token(R"(`(docs/scenes/[A-Za-z0-9_]+\.json)`)");
     std::string scene;  // named in the text since the last block

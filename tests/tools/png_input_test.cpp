@@ -53,7 +53,7 @@ Bytes pixel_bytes(const Image_Draw& image) {
     return bytes;
 }
 
-class Png_Input : public tarnwick_test::Vexa_Draw_Test {
+class PngInput : public tarnwick_test::Vexa_Draw_Test {
 protected:
     // Reads a scene of one draw {KEY: "image.png", "at": [0, 5]} from the
     // test's folder, with a sink.
@@ -75,9 +75,9 @@ struct Decoding {
 
 void PrintTo(const Decoding& decoding, std::ostream* out) { *out << decoding.name; }
 
-class Png_Decoding : public Png_Input, public ::testing::WithParamInterface<Decoding> {};
+class PngDecoding : public PngInput, public ::testing::WithParamInterface<Decoding> {};
 
-TEST_P(Png_Decoding, gives_rgba_pixels_by_the_colour_type_rule) {
+TEST_P(PngDecoding, GivesRgbaPixelsByTheColourTypeRule) {
     ASSERT_TRUE(tarnwick_test::write_png_file(path("image.png"), GetParam().png, GetParam().transparency));
     Image_Sink sink;
     const auto error = read_one("png", sink);
@@ -94,36 +94,36 @@ TEST_P(Png_Decoding, gives_rgba_pixels_by_the_colour_type_rule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Colour_Types, Png_Decoding,
+    ColourTypes, PngDecoding,
     ::testing::Values(
-        Decoding{"rgba",
+        Decoding{"Rgba",
                  png_of(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{1, 2, 3, 4, 250, 251, 252, 0}}),
                  {},
                  {1, 2, 3, 4, 250, 251, 252, 0}},
-        Decoding{"rgb_two_rows",
+        Decoding{"RgbTwoRows",
                  png_of(1, 2, PNG_COLOR_TYPE_RGB, 8, {{10, 20, 30}, {40, 50, 60}}),
                  {},
                  {10, 20, 30, 255, 40, 50, 60, 255}},
-        Decoding{"grey", png_of(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{0, 77}}), {}, {0, 0, 0, 255, 77, 77, 77, 255}},
+        Decoding{"Grey", png_of(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{0, 77}}), {}, {0, 0, 0, 255, 77, 77, 77, 255}},
         // 1-bit grey scales 0 and 1 to 0 and 255.
-        Decoding{"grey_1_bit",
+        Decoding{"Grey1Bit",
                  png_of(3, 1, PNG_COLOR_TYPE_GRAY, 1, {{0b10100000}}),
                  {},
                  {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}},
-        Decoding{"grey_alpha", png_of(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{90, 7}}), {}, {90, 90, 90, 7}},
+        Decoding{"GreyAlpha", png_of(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{90, 7}}), {}, {90, 90, 90, 7}},
         // 16 bits scale to 8 with rounding: 0x8080 is 128, 0xFFFF 255, 0x0101 1.
-        Decoding{"rgba_16_bit",
+        Decoding{"Rgba16Bit",
                  png_of(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {{0x80, 0x80, 0xFF, 0xFF, 0x01, 0x01, 0x00, 0x00}}),
                  {},
                  {128, 255, 1, 0}},
         // A 4-bit palette with tRNS: entry 1 becomes its colour and alpha 9.
-        Decoding{"palette_with_transparency",
+        Decoding{"PaletteWithTransparency",
                  png_of(2, 1, PNG_COLOR_TYPE_PALETTE, 4, {{0x10}}, {{{5, 6, 7}}, {{200, 100, 50}}}),
                  {255, 9},
                  {200, 100, 50, 9, 5, 6, 7, 255}}),
     [](const ::testing::TestParamInfo<Decoding>& info) { return std::string(info.param.name); });
 
-TEST_F(Png_Input, png_index8_keeps_the_indices_of_a_palette_image) {
+TEST_F(PngInput, PngIndex8KeepsTheIndicesOfAPaletteImage) {
     // 2-bit indices 3, 0, 2, 1 in one byte, then 1, 1, 1, 1.
     ASSERT_TRUE(tarnwick_test::write_png_file(path("image.png"),
                                               png_of(4, 2, PNG_COLOR_TYPE_PALETTE, 2, {{0b11001001}, {0b01010101}},
@@ -212,9 +212,9 @@ struct Bad_Png {
 
 void PrintTo(const Bad_Png& bad, std::ostream* out) { *out << bad.name; }
 
-class Png_Bad_Input : public Png_Input, public ::testing::WithParamInterface<Bad_Png> {};
+class PngBadInput : public PngInput, public ::testing::WithParamInterface<Bad_Png> {};
 
-TEST_P(Png_Bad_Input, is_a_scene_error_at_the_draw_s_key) {
+TEST_P(PngBadInput, IsASceneErrorAtTheDrawsKey) {
     GetParam().make(path("image.png"));
     Image_Sink sink;
     const auto error = read_one(GetParam().key, sink);
@@ -228,55 +228,55 @@ TEST_P(Png_Bad_Input, is_a_scene_error_at_the_draw_s_key) {
 const Png_File one_rgb_pixel = png_of(1, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3}});
 
 INSTANTIATE_TEST_SUITE_P(
-    Failures, Png_Bad_Input,
+    Failures, PngBadInput,
     ::testing::Values(
-        Bad_Png{"missing", "png", [](const std::string&) {}, "No such file or directory"},
-        Bad_Png{"a_folder", "png", [](const std::string& path) { std::filesystem::create_directory(path); },
+        Bad_Png{"Missing", "png", [](const std::string&) {}, "No such file or directory"},
+        Bad_Png{"AFolder", "png", [](const std::string& path) { std::filesystem::create_directory(path); },
                 "not a regular file"},
-        Bad_Png{"not_a_png", "png", [](const std::string& path) { std::ofstream(path) << "GIF89a"; },
+        Bad_Png{"NotAPng", "png", [](const std::string& path) { std::ofstream(path) << "GIF89a"; },
                 "is not a good PNG"},
-        Bad_Png{"cut_short", "png", whole_png_then([](std::string& bytes) { bytes.resize(bytes.size() - 30); }),
+        Bad_Png{"CutShort", "png", whole_png_then([](std::string& bytes) { bytes.resize(bytes.size() - 30); }),
                 "is not a good PNG"},
         // The last 12 bytes are the IEND chunk, and its last 4 its CRC.
-        Bad_Png{"without_iend", "png", whole_png_then([](std::string& bytes) { bytes.resize(bytes.size() - 12); }),
+        Bad_Png{"WithoutIend", "png", whole_png_then([](std::string& bytes) { bytes.resize(bytes.size() - 12); }),
                 "is not a good PNG"},
-        Bad_Png{"with_a_bad_iend_crc", "png", whole_png_then([](std::string& bytes) { bytes.back() ^= 1; }),
+        Bad_Png{"WithABadIendCrc", "png", whole_png_then([](std::string& bytes) { bytes.back() ^= 1; }),
                 "is not a good PNG"},
-        Bad_Png{"over_the_pixel_limit", "png",
+        Bad_Png{"OverThePixelLimit", "png",
                 [](const std::string& path) { write_bytes(path, png_header_only(20000, 20000)); },
                 "20000 x 20000 pixels, over the limit"},
-        Bad_Png{"one_row_past_the_pixel_limit", "png",
+        Bad_Png{"OneRowPastThePixelLimit", "png",
                 [](const std::string& path) { write_bytes(path, png_header_only(16384, 16385)); },
                 "16384 x 16385 pixels, over the limit of 268435456 pixels"},
         // Exactly at the limit the size is allowed; the bytes then fall short.
-        Bad_Png{"at_the_pixel_limit_in_57_bytes", "png",
+        Bad_Png{"AtThePixelLimitIn57Bytes", "png",
                 [](const std::string& path) { write_bytes(path, png_header_only(16384, 16384)); },
                 "is not a good PNG: it declares 16384 x 16384 pixels, more than its 57 bytes can hold"},
-        Bad_Png{"a_chunk_claiming_2_gb_in_44_bytes", "png",
+        Bad_Png{"AChunkClaiming2GBIn44Bytes", "png",
                 [](const std::string& path) {
                     write_bytes(path, png_signature_and_header(16, 16, 8, 6) + png_chunk("tEXt", "", 0x7FFFFFFF));
                 },
                 "is not a good PNG: the file ends before its last chunk"},
-        Bad_Png{"a_palette_index_without_a_colour", "png",
+        Bad_Png{"APaletteIndexWithoutAColour", "png",
                 [](const std::string& path) { write_bytes(path, index_past_the_palette); },
                 "is not a good PNG: its pixels use palette index 9, past the 4 entries of its PLTE"},
-        Bad_Png{"more_alpha_values_than_colours", "png",
+        Bad_Png{"MoreAlphaValuesThanColours", "png",
                 [](const std::string& path) { write_bytes(path, transparency_past_the_palette); },
                 "is not a good PNG: libpng drops its tRNS chunk (\"tRNS: invalid\"), and with it the image's "
                 "transparency; a palette image's tRNS holds at most one alpha value per PLTE entry, here 4"},
         // A grey image's tRNS is one 16-bit grey level: three bytes are dropped.
-        Bad_Png{"grey_transparency_of_the_wrong_length", "png",
+        Bad_Png{"GreyTransparencyOfTheWrongLength", "png",
                 [](const std::string& path) {
                     write_bytes(path, png_of_one_row(0, 2, {7, 9}, {}, {0, 7, 0}));
                 },
                 "is not a good PNG: libpng drops its tRNS chunk (\"tRNS: invalid\"), and with it the image's "
                 "transparency"},
-        Bad_Png{"index8_of_an_rgb_image", "png_index8",
+        Bad_Png{"Index8OfAnRgbImage", "png_index8",
                 [](const std::string& path) { ASSERT_TRUE(tarnwick_test::write_png_file(path, one_rgb_pixel)); },
                 "is of colour type RGB; \"png_index8\" takes a palette image"}),
     [](const ::testing::TestParamInfo<Bad_Png>& info) { return std::string(info.param.name); });
 
-TEST_F(Png_Input, a_bad_png_stops_the_program_before_the_module_loads) {
+TEST_F(PngInput, ABadPngStopsTheProgramBeforeTheModuleLoads) {
     std::ofstream(path("image.png")) << "not a png";
     const std::string scene = write_scene(R"({"window": [1, 1], "draws": [{"png": "image.png", "at": [0, 0]}]})");
     const Program_Result result = vexa_draw({scene, "-o", path("out.png"), "--module", path("missing.vxm")});
@@ -288,7 +288,7 @@ TEST_F(Png_Input, a_bad_png_stops_the_program_before_the_module_loads) {
 
 // The check that refuses a dropped tRNS leaves a good one alone: grey level
 // 77 (as 16 bits) is transparent.
-TEST_F(Png_Input, a_grey_transparency_of_the_right_length_is_kept) {
+TEST_F(PngInput, AGreyTransparencyOfTheRightLengthIsKept) {
     write_bytes(path("image.png"), png_of_one_row(0, 2, {0, 77}, {}, {0, 77}));
     Image_Sink sink;
     const auto error = read_one("png", sink);
@@ -297,7 +297,7 @@ TEST_F(Png_Input, a_grey_transparency_of_the_right_length_is_kept) {
     EXPECT_EQ(pixel_bytes(sink.images[0]), (Bytes{0, 0, 0, 255, 77, 77, 77, 0}));
 }
 
-TEST_F(Png_Input, an_interlaced_file_decodes_as_its_plain_twin) {
+TEST_F(PngInput, AnInterlacedFileDecodesAsItsPlainTwin) {
     // 13 x 11: every pass of Adam7 holds pixels, some of them partial rows.
     for (const int color_type : {PNG_COLOR_TYPE_RGB_ALPHA, PNG_COLOR_TYPE_PALETTE}) {
         SCOPED_TRACE(color_type);
@@ -324,7 +324,7 @@ TEST_F(Png_Input, an_interlaced_file_decodes_as_its_plain_twin) {
     }
 }
 
-TEST_F(Png_Input, a_file_is_decoded_once_however_it_is_named_and_read) {
+TEST_F(PngInput, AFileIsDecodedOnceHoweverItIsNamedAndRead) {
     ASSERT_TRUE(tarnwick_test::write_png_file(path("image.png"), one_rgb_pixel));
     ASSERT_TRUE(tarnwick_test::write_png_file(path("copy.png"), one_rgb_pixel));
     ASSERT_EQ(::symlink("image.png", path("link.png").c_str()), 0);
@@ -363,7 +363,7 @@ TEST_F(Png_Input, a_file_is_decoded_once_however_it_is_named_and_read) {
               (std::vector<const vexa_draw::Png_Pixels*>{indices, indices, colours, indices, indices, colours}));
 }
 
-TEST_F(Png_Input, the_png_files_of_a_scene_share_one_pixel_limit) {
+TEST_F(PngInput, ThePngFilesOfASceneShareOnePixelLimit) {
     ASSERT_TRUE(
         tarnwick_test::write_png_file(path("six.png"), png_of(3, 2, PNG_COLOR_TYPE_GRAY, 8, {{1, 2, 3}, {4, 5, 6}})));
     ASSERT_TRUE(
@@ -385,7 +385,7 @@ TEST_F(Png_Input, the_png_files_of_a_scene_share_one_pixel_limit) {
     EXPECT_EQ(problem, "the PNG file " + path("six.png") + " is 3 x 2 pixels, over the limit of 5 pixels");
 }
 
-TEST_F(Png_Input, what_is_wrong_but_read_past_is_said_once_a_file) {
+TEST_F(PngInput, WhatIsWrongButReadPastIsSaidOnceAFile) {
     write_bytes(path("alpha.png"), transparency_past_the_palette);
     write_bytes(path("index.png"), index_past_the_palette);
     const std::string scene = write_scene(R"({"window": [3, 3], "color_system": "indexed",
@@ -407,7 +407,7 @@ TEST_F(Png_Input, what_is_wrong_but_read_past_is_said_once_a_file) {
 
 // What a file makes the program hold is bounded by what the file holds,
 // whatever its header and chunks claim.
-TEST_F(Png_Input, a_small_file_cannot_make_the_program_hold_much) {
+TEST_F(PngInput, ASmallFileCannotMakeTheProgramHoldMuch) {
     std::string rows_of_zeros(64 * (1 + 4 * 16384), '\0');
     std::vector<Bytef> deflated(compressBound(static_cast<uLong>(rows_of_zeros.size())));
     uLongf deflated_size = static_cast<uLongf>(deflated.size());
@@ -436,7 +436,7 @@ TEST_F(Png_Input, a_small_file_cannot_make_the_program_hold_much) {
     }
 }
 
-TEST_F(Png_Input, a_scene_read_from_a_descriptor_finds_its_files_from_the_current_folder) {
+TEST_F(PngInput, ASceneReadFromADescriptorFindsItsFilesFromTheCurrentFolder) {
     ASSERT_TRUE(tarnwick_test::write_png_file(path("image.png"), one_rgb_pixel));
     write_scene(R"({"window": [1, 1], "draws": [{"at": [0, 0], "png": "image.png"}]})");
     for (const char* command :
@@ -465,7 +465,7 @@ nlohmann::json json_rows(const Png_File& png) {
     return rows;
 }
 
-TEST_F(Png_Input, the_example_scene_draws_as_its_pixels_written_out_in_json) {
+TEST_F(PngInput, TheExampleSceneDrawsAsItsPixelsWrittenOutInJson) {
     Png_File sprite, tiles;
     ASSERT_TRUE(tarnwick_test::read_png_file(example_folder + "sprite.png", sprite));
     ASSERT_TRUE(tarnwick_test::read_png_file(example_folder + "tiles.png", tiles));

@@ -39,7 +39,7 @@ std::string palette_text(int count) {
     return text + "]";
 }
 
-TEST(Scene_Reader, fills_in_the_defaults_of_a_minimal_scene) {
+TEST(SceneReader, FillsInTheDefaultsOfAMinimalScene) {
     Scene scene;
     Recording_Sink sink;
     ASSERT_FALSE(vexa_draw::read_scene(R"({"window": [3, 2]})", scene, &sink));
@@ -55,7 +55,7 @@ TEST(Scene_Reader, fills_in_the_defaults_of_a_minimal_scene) {
     EXPECT_TRUE(sink.draws.empty());
 }
 
-TEST(Scene_Reader, gives_the_built_in_palette_without_one) {
+TEST(SceneReader, GivesTheBuiltInPaletteWithoutOne) {
     Scene scene;
     ASSERT_FALSE(vexa_draw::read_scene(R"({"window": [1, 1]})", scene));
     // Entry i < 216 is 51 x (i div 36, (i div 6) mod 6, i mod 6); entry i >= 216
@@ -72,7 +72,7 @@ TEST(Scene_Reader, gives_the_built_in_palette_without_one) {
         EXPECT_TRUE(same_color(scene.palette[entry.index], entry.color)) << "entry " << entry.index;
 }
 
-TEST(Scene_Reader, reads_every_key_of_a_scene) {
+TEST(SceneReader, ReadsEveryKeyOfAScene) {
     std::string palette = palette_text(256);
     palette.replace(palette.find("[4, 251, 7]"), 11, "[4, 251, 7, 100]");
     const std::string text = R"({"window": [16384, 1], "color_system": "indexed", "color_buffer": false, "clear": 7,
@@ -105,7 +105,7 @@ TEST(Scene_Reader, reads_every_key_of_a_scene) {
     EXPECT_EQ(two[1].size(), 4u);
 }
 
-TEST(Scene_Reader, hands_over_the_draws_in_order_with_their_geometry) {
+TEST(SceneReader, HandsOverTheDrawsInOrderWithTheirGeometry) {
     const std::string text = R"({"window": [4, 4], "draws": [
         {"index8": [[1, 2, 3], [4, 5, 6]], "at": [10, 20]},
         {"at": [-3, 7], "highlight_mode": 0, "clip": "c", "rgb32": [[[1, 2, 3, 4], [5, 6, 7, 8]]]},
@@ -154,7 +154,7 @@ TEST(Scene_Reader, hands_over_the_draws_in_order_with_their_geometry) {
     EXPECT_EQ(empty_rows.row_step(), 0);
 }
 
-TEST(Scene_Reader, reads_a_stream_as_it_reads_text) {
+TEST(SceneReader, ReadsAStreamAsItReadsText) {
     std::istringstream in(R"({"draws": [{"at": [1, 1], "index8": [[9]]}], "window": [2, 2]})");
     Scene scene;
     Recording_Sink sink;
@@ -169,7 +169,7 @@ TEST(Scene_Reader, reads_a_stream_as_it_reads_text) {
     EXPECT_NE(error->problem.find("malformed JSON at line 1"), std::string::npos) << error->problem;
 }
 
-TEST(Scene_Reader, accepts_images_at_the_32_bit_extremes) {
+TEST(SceneReader, AcceptsImagesAtThe32BitExtremes) {
     const char* scenes[] = {
         R"({"window": [1, 1], "draws": [{"at": [2147483647, -2147483648], "index8": [[1]]}]})",
         R"({"window": [1, 1], "draws": [{"at": [2147483646, 0], "index8": [[1, 2]]}]})",
@@ -184,7 +184,7 @@ TEST(Scene_Reader, accepts_images_at_the_32_bit_extremes) {
     }
 }
 
-TEST(Scene_Reader, checks_clip_names_against_an_earlier_read) {
+TEST(SceneReader, ChecksClipNamesAgainstAnEarlierRead) {
     const std::string text = R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[1]], "clip": "c"}],
                                  "clips": {"c": [[[0, 0], [1, 0], [1, 1]]]}})";
     Scene checked;
@@ -198,17 +198,20 @@ TEST(Scene_Reader, checks_clip_names_against_an_earlier_read) {
 }
 
 struct Bad_Scene {
+    const char* name;
     const char* text;
     const char* place;
     const char* problem;  // a part of the message
 };
 
-// Test names show the scene rather than its bytes.
+// A failing case shows its scene rather than its bytes.
 void PrintTo(const Bad_Scene& bad, std::ostream* out) { *out << bad.text; }
 
-class Scene_Reader_Rejects : public ::testing::TestWithParam<Bad_Scene> {};
+std::string bad_scene_name(const ::testing::TestParamInfo<Bad_Scene>& info) { return info.param.name; }
 
-TEST_P(Scene_Reader_Rejects, a_bad_scene_naming_the_place) {
+class SceneReaderRejects : public ::testing::TestWithParam<Bad_Scene> {};
+
+TEST_P(SceneReaderRejects, ABadSceneNamingThePlace) {
     const Bad_Scene& bad = GetParam();
     Scene scene;
     Recording_Sink sink;
@@ -220,137 +223,168 @@ TEST_P(Scene_Reader_Rejects, a_bad_scene_naming_the_place) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Malformed_JSON, Scene_Reader_Rejects,
-    ::testing::Values(Bad_Scene{"", "(top level)", "malformed JSON at line 1, column 1"},
-                      Bad_Scene{"{\"window\": [1, 1],\n \"draws\": [}", "draws[0]",
-                                "malformed JSON at line 2, column 12"},
-                      Bad_Scene{R"({"window": [1, 1]} [])", "(top level)", "expected end of input"},
-                      Bad_Scene{R"({"window": [1, tru]})", "window[1]", "malformed JSON"},
-                      Bad_Scene{"{\"window\": [1, 1], \"clips\": {\"\xff\": []}}", "clips", "malformed JSON"}));
+    MalformedJson, SceneReaderRejects,
+    ::testing::Values(
+        Bad_Scene{"EmptyText", "", "(top level)", "malformed JSON at line 1, column 1"},
+        Bad_Scene{"MismatchedBracketOnLine2", "{\"window\": [1, 1],\n \"draws\": [}", "draws[0]",
+                  "malformed JSON at line 2, column 12"},
+        Bad_Scene{"TextAfterTheDocument", R"({"window": [1, 1]} [])", "(top level)", "expected end of input"},
+        Bad_Scene{"MisspeltLiteral", R"({"window": [1, tru]})", "window[1]", "malformed JSON"},
+        Bad_Scene{"KeyNotInUtf8", "{\"window\": [1, 1], \"clips\": {\"\xff\": []}}", "clips", "malformed JSON"}),
+    bad_scene_name);
 
 INSTANTIATE_TEST_SUITE_P(
-    Missing_Or_Ill_Typed, Scene_Reader_Rejects,
+    MissingOrIllTyped, SceneReaderRejects,
     ::testing::Values(
-        Bad_Scene{R"([])", "(top level)", "a scene is a JSON object, found an array"},
-        Bad_Scene{R"("scene")", "(top level)", "a scene is a JSON object"},
-        Bad_Scene{R"({"draws": []})", "window", "missing"},
-        Bad_Scene{R"({"window": [1]})", "window", "expected [W, H], found 1 value"},
-        Bad_Scene{R"({"window": [1, "2"]})", "window[1]", "found the string \"2\""},
-        Bad_Scene{R"({"window": {"w": 1}})", "window", "expected [W, H], found an object"},
-        Bad_Scene{R"({"window": [1, 1.5]})", "window[1]", "found 1.5"},
-        Bad_Scene{R"({"window": [1, 1], "color_buffer": 1})", "color_buffer", "true or false"},
-        Bad_Scene{R"({"window": [1, 1], "clear": [1, 2, 3]})", "clear", "[r, g, b, a]"},
-        Bad_Scene{R"({"window": [1, 1], "clear": 3})", "clear", "not an index"},
-        Bad_Scene{R"({"window": [1, 1], "color_system": "indexed", "clear": [1, 2, 3, 4]})", "clear", "not a colour"},
-        Bad_Scene{R"({"window": [1, 1], "options": {"Use Mask": "yes"}})", "options[\"Use Mask\"]", "true or false"},
-        Bad_Scene{R"({"window": [1, 1], "options": {"Magic Color": true}})", "options[\"Magic Color\"]",
-                  "a 32-bit integer"},
-        Bad_Scene{R"({"window": [1, 1], "draws": {}})", "draws", "a list of draws"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [[]]})", "draws[0]", "a draw, an object"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{}]})", "draws[0]",
+        Bad_Scene{"TopLevelArray", R"([])", "(top level)", "a scene is a JSON object, found an array"},
+        Bad_Scene{"TopLevelString", R"("scene")", "(top level)", "a scene is a JSON object"},
+        Bad_Scene{"NoWindow", R"({"draws": []})", "window", "missing"},
+        Bad_Scene{"WindowOfOneValue", R"({"window": [1]})", "window", "expected [W, H], found 1 value"},
+        Bad_Scene{"WindowHeightAString", R"({"window": [1, "2"]})", "window[1]", "found the string \"2\""},
+        Bad_Scene{"WindowAnObject", R"({"window": {"w": 1}})", "window", "expected [W, H], found an object"},
+        Bad_Scene{"WindowHeightAFraction", R"({"window": [1, 1.5]})", "window[1]", "found 1.5"},
+        Bad_Scene{"ColorBufferANumber", R"({"window": [1, 1], "color_buffer": 1})", "color_buffer", "true or false"},
+        Bad_Scene{"ClearOfThreeValues", R"({"window": [1, 1], "clear": [1, 2, 3]})", "clear", "[r, g, b, a]"},
+        Bad_Scene{"ClearAnIndexInAnRgb32Scene", R"({"window": [1, 1], "clear": 3})", "clear", "not an index"},
+        Bad_Scene{"ClearAColourInAnIndexedScene",
+                  R"({"window": [1, 1], "color_system": "indexed", "clear": [1, 2, 3, 4]})", "clear", "not a colour"},
+        Bad_Scene{"UseMaskAString", R"({"window": [1, 1], "options": {"Use Mask": "yes"}})", "options[\"Use Mask\"]",
+                  "true or false"},
+        Bad_Scene{"MagicColorABoolean", R"({"window": [1, 1], "options": {"Magic Color": true}})",
+                  "options[\"Magic Color\"]", "a 32-bit integer"},
+        Bad_Scene{"DrawsAnObject", R"({"window": [1, 1], "draws": {}})", "draws", "a list of draws"},
+        Bad_Scene{"DrawAnArray", R"({"window": [1, 1], "draws": [[]]})", "draws[0]", "a draw, an object"},
+        Bad_Scene{"DrawOfNoKind", R"({"window": [1, 1], "draws": [{}]})", "draws[0]",
                   "\"index8\", \"rgb32\", \"png\", \"png_index8\" or"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"index8": [[1]]}]})", "draws[0].at", "missing"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0], "index8": []}]})", "draws[0].at", "expected [x, y]"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [1]}]})", "draws[0].index8[0]", "a row"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "rgb32": [[[1, 2, 3, 4], 5]]}]})",
+        Bad_Scene{"DrawWithoutAt", R"({"window": [1, 1], "draws": [{"index8": [[1]]}]})", "draws[0].at", "missing"},
+        Bad_Scene{"AtOfOneValue", R"({"window": [1, 1], "draws": [{"at": [0], "index8": []}]})", "draws[0].at",
+                  "expected [x, y]"},
+        Bad_Scene{"Index8RowANumber", R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [1]}]})",
+                  "draws[0].index8[0]", "a row"},
+        Bad_Scene{"Rgb32PixelANumber", R"({"window": [1, 1], "draws": [{"at": [0, 0], "rgb32": [[[1, 2, 3, 4], 5]]}]})",
                   "draws[0].rgb32[0][1]", "a pixel [r, g, b, a]"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "rgb32": [[[1, 2, 3]]]}]})", "draws[0].rgb32[0][0]",
-                  "found 3 values"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[[1]]]}]})", "draws[0].index8[0][0]",
-                  "an integer 0..255, found an array"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "clip": 3}]})", "draws[0].clip",
-                  "the name of a clip"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"establish": []}]})", "draws[0].establish", "an object of options"},
-        Bad_Scene{R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0]]]}})", "clips.c[0]",
+        Bad_Scene{"Rgb32PixelOfThreeValues", R"({"window": [1, 1], "draws": [{"at": [0, 0], "rgb32": [[[1, 2, 3]]]}]})",
+                  "draws[0].rgb32[0][0]", "found 3 values"},
+        Bad_Scene{"Index8PixelAnArray", R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[[1]]]}]})",
+                  "draws[0].index8[0][0]", "an integer 0..255, found an array"},
+        Bad_Scene{"ClipANumber", R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "clip": 3}]})",
+                  "draws[0].clip", "the name of a clip"},
+        Bad_Scene{"EstablishAnArray", R"({"window": [1, 1], "draws": [{"establish": []}]})", "draws[0].establish",
+                  "an object of options"},
+        Bad_Scene{"ContourOfTwoPoints", R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0]]]}})", "clips.c[0]",
                   "at least 3 points, found 2"},
-        Bad_Scene{R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1]]]}})", "clips.c[0][2]", "expected [x, y]"},
-        Bad_Scene{R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1, null]]]}})", "clips.c[0][2][1]",
-                  "a number, found null"}));
+        Bad_Scene{"PointOfOneValue", R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1]]]}})", "clips.c[0][2]",
+                  "expected [x, y]"},
+        Bad_Scene{"PointCoordinateNull", R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1, null]]]}})",
+                  "clips.c[0][2][1]", "a number, found null"}),
+    bad_scene_name);
 
 INSTANTIATE_TEST_SUITE_P(
-    Unknown_Key, Scene_Reader_Rejects,
+    UnknownKey, SceneReaderRejects,
     ::testing::Values(
-        Bad_Scene{R"({"window": [1, 1], "Window": [1, 1]})", "Window", "unknown key"},
-        Bad_Scene{R"({"window": [1, 1], "window": [1, 1]})", "window", "given twice"},
-        Bad_Scene{R"({"window": [1, 1], "options": {"Mask Cache": 1}})", "options[\"Mask Cache\"]", "unknown key"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "colour": 1}]})", "draws[0].colour",
+        Bad_Scene{"KeyInTheWrongCase", R"({"window": [1, 1], "Window": [1, 1]})", "Window", "unknown key"},
+        Bad_Scene{"WindowGivenTwice", R"({"window": [1, 1], "window": [1, 1]})", "window", "given twice"},
+        Bad_Scene{"MaskCacheOption", R"({"window": [1, 1], "options": {"Mask Cache": 1}})", "options[\"Mask Cache\"]",
                   "unknown key"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"index8": [], "rgb32": []}]})", "draws[0].rgb32", "only one of"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"establish": {}, "at": [0, 0]}]})", "draws[0].at", "no other key"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"clip": "c", "establish": {}}]})", "draws[0].establish",
+        Bad_Scene{"UnknownDrawKey", R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "colour": 1}]})",
+                  "draws[0].colour", "unknown key"},
+        Bad_Scene{"TwoImagesInOneDraw", R"({"window": [1, 1], "draws": [{"index8": [], "rgb32": []}]})",
+                  "draws[0].rgb32", "only one of"},
+        Bad_Scene{"EstablishWithAt", R"({"window": [1, 1], "draws": [{"establish": {}, "at": [0, 0]}]})", "draws[0].at",
                   "no other key"},
-        Bad_Scene{R"({"window": [1, 1], "clips": {"c": [], "c": []}})", "clips.c", "second clip"},
-        Bad_Scene{R"({"window": [1, 1], "a key with spaces": 1})", "[\"a key with spaces\"]", "unknown key"}));
+        Bad_Scene{"EstablishWithClip", R"({"window": [1, 1], "draws": [{"clip": "c", "establish": {}}]})",
+                  "draws[0].establish", "no other key"},
+        Bad_Scene{"ClipNamedTwice", R"({"window": [1, 1], "clips": {"c": [], "c": []}})", "clips.c", "second clip"},
+        Bad_Scene{"KeyWithSpaces", R"({"window": [1, 1], "a key with spaces": 1})", "[\"a key with spaces\"]",
+                  "unknown key"}),
+    bad_scene_name);
 
 INSTANTIATE_TEST_SUITE_P(
-    Unequal_Rows, Scene_Reader_Rejects,
-    ::testing::Values(Bad_Scene{R"({"window": [1, 1], "draws": [{"establish": {}}, {"establish": {}}, {"establish": {}},
+    UnequalRows, SceneReaderRejects,
+    ::testing::Values(Bad_Scene{"Rgb32RowShorterThanTheFirst",
+                                R"({"window": [1, 1], "draws": [{"establish": {}}, {"establish": {}}, {"establish": {}},
                   {"at": [0, 0], "rgb32": [[[1, 2, 3, 4]], [[1, 2, 3, 4]], []]}]})",
                                 "draws[3].rgb32[2]", "this row has 0 pixels, but row 0 has 1"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[1, 2], [3, 4, 5]]}]})",
+                      Bad_Scene{"Index8RowLongerThanTheFirst",
+                                R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[1, 2], [3, 4, 5]]}]})",
                                 "draws[0].index8[1][2]", "longer than row 0"},
-                      Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[], [1]]}]})",
-                                "draws[0].index8[1][0]", "longer than row 0, which has 0 pixels"}));
+                      Bad_Scene{"RowLongerThanAnEmptyFirst",
+                                R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[], [1]]}]})",
+                                "draws[0].index8[1][0]", "longer than row 0, which has 0 pixels"}),
+    bad_scene_name);
 
 INSTANTIATE_TEST_SUITE_P(
-    Out_Of_Range, Scene_Reader_Rejects,
+    OutOfRange, SceneReaderRejects,
     ::testing::Values(
-        Bad_Scene{R"({"window": [0, 1]})", "window[0]", "out of range 1..16384"},
-        Bad_Scene{R"({"window": [1, -5]})", "window[1]", "out of range 1..16384"},
-        Bad_Scene{R"({"window": [1, 1], "color_system": "RGB32"})", "color_system", "not a colour system"},
-        Bad_Scene{R"({"window": [1, 1], "clear": [1, 2, 3, 256]})", "clear[3]", "out of range 0..255"},
-        Bad_Scene{R"({"window": [1, 1], "clear": [1, 2, 3, 4, 5]})", "clear[4]", "found more than 4 values"},
-        Bad_Scene{R"({"window": [1, 1], "options": {"Magic Color": 2147483648}})", "options[\"Magic Color\"]",
-                  "out of range"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[-1]]}]})", "draws[0].index8[0][0]",
-                  "-1 is out of range 0..255"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "rgb32": [[[0, 0, 0, 256]]]}]})",
+        Bad_Scene{"WindowWidth0", R"({"window": [0, 1]})", "window[0]", "out of range 1..16384"},
+        Bad_Scene{"WindowHeightNegative", R"({"window": [1, -5]})", "window[1]", "out of range 1..16384"},
+        Bad_Scene{"UnknownColourSystem", R"({"window": [1, 1], "color_system": "RGB32"})", "color_system",
+                  "not a colour system"},
+        Bad_Scene{"ClearAlpha256", R"({"window": [1, 1], "clear": [1, 2, 3, 256]})", "clear[3]", "out of range 0..255"},
+        Bad_Scene{"ClearOfFiveValues", R"({"window": [1, 1], "clear": [1, 2, 3, 4, 5]})", "clear[4]",
+                  "found more than 4 values"},
+        Bad_Scene{"MagicColorPast32Bits", R"({"window": [1, 1], "options": {"Magic Color": 2147483648}})",
+                  "options[\"Magic Color\"]", "out of range"},
+        Bad_Scene{"NegativeIndex", R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[-1]]}]})",
+                  "draws[0].index8[0][0]", "-1 is out of range 0..255"},
+        Bad_Scene{"Rgb32Alpha256", R"({"window": [1, 1], "draws": [{"at": [0, 0], "rgb32": [[[0, 0, 0, 256]]]}]})",
                   "draws[0].rgb32[0][0][3]", "out of range 0..255"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [-2147483649, 0], "index8": []}]})", "draws[0].at[0]",
-                  "out of range"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 18446744073709551615], "index8": []}]})", "draws[0].at[1]",
-                  "18446744073709551615 is out of range"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "highlight_mode": 1e2, "index8": []}]})",
+        Bad_Scene{"AtXBelow32Bits", R"({"window": [1, 1], "draws": [{"at": [-2147483649, 0], "index8": []}]})",
+                  "draws[0].at[0]", "out of range"},
+        Bad_Scene{"AtYOf64Bits", R"({"window": [1, 1], "draws": [{"at": [0, 18446744073709551615], "index8": []}]})",
+                  "draws[0].at[1]", "18446744073709551615 is out of range"},
+        Bad_Scene{"HighlightModeWithAnExponent",
+                  R"({"window": [1, 1], "draws": [{"at": [0, 0], "highlight_mode": 1e2, "index8": []}]})",
                   "draws[0].highlight_mode", "found 1e2"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [2147483647, 0], "index8": [[1, 2]]}]})", "draws[0]",
+        Bad_Scene{"ImageEndingPast32BitX",
+                  R"({"window": [1, 1], "draws": [{"at": [2147483647, 0], "index8": [[1, 2]]}]})", "draws[0]",
                   "(2147483648, 0) lies outside the 32-bit"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [-2147483648, 0], "rgb32": []}]})", "draws[0]",
-                  "(-2147483649, 1) lies outside"},
+        Bad_Scene{"EmptyImageAtTheLeastX", R"({"window": [1, 1], "draws": [{"at": [-2147483648, 0], "rgb32": []}]})",
+                  "draws[0]", "(-2147483649, 1) lies outside"},
         Bad_Scene{
+            "EmptyImageAtTheGreatestY",
             R"({"window": [1, 1], "draws": [{"at": [0, 2147483647], "rgb32": [[], []]}, {"at": [0, 2147483647], "rgb32": []}]})",
             "draws[1]", "(-1, 2147483648) lies outside"},
-        Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, -2147483648], "index8": [[1], [2]]}]})", "draws[0]",
+        Bad_Scene{"ImageRowsBelowTheLeastY",
+                  R"({"window": [1, 1], "draws": [{"at": [0, -2147483648], "index8": [[1], [2]]}]})", "draws[0]",
                   "(0, -2147483649) lies outside"},
-        Bad_Scene{R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1, 1e400]]]}})", "clips.c[0][2][1]",
-                  "out of range"}));
+        Bad_Scene{"ClipCoordinateOverflowing", R"({"window": [1, 1], "clips": {"c": [[[0, 0], [1, 0], [1, 1e400]]]}})",
+                  "clips.c[0][2][1]", "out of range"}),
+    bad_scene_name);
 
-INSTANTIATE_TEST_SUITE_P(Palette_Size, Scene_Reader_Rejects,
-                         ::testing::Values(Bad_Scene{R"({"window": [1, 1], "palette": []})", "palette",
+INSTANTIATE_TEST_SUITE_P(PaletteSize, SceneReaderRejects,
+                         ::testing::Values(Bad_Scene{"EmptyPalette", R"({"window": [1, 1], "palette": []})", "palette",
                                                      "exactly 256 entries, found 0"},
-                                           Bad_Scene{R"({"window": [1, 1], "palette": [[1, 2, 3, 4, 5]]})",
+                                           Bad_Scene{"EntryOfFiveValues",
+                                                     R"({"window": [1, 1], "palette": [[1, 2, 3, 4, 5]]})",
                                                      "palette[0][4]", "found more than 4 values"},
-                                           Bad_Scene{R"({"window": [1, 1], "palette": [[1, 2]]})", "palette[0]",
-                                                     "[r, g, b] or [r, g, b, a], found 2 values"}));
+                                           Bad_Scene{"EntryOfTwoValues", R"({"window": [1, 1], "palette": [[1, 2]]})",
+                                                     "palette[0]", "[r, g, b] or [r, g, b, a], found 2 values"}),
+                         bad_scene_name);
 
-INSTANTIATE_TEST_SUITE_P(Unknown_Clip, Scene_Reader_Rejects,
-                         ::testing::Values(
-                             // The clips are read first: the name is checked at once.
-                             Bad_Scene{R"({"window": [1, 1], "clips": {"star": []},
+INSTANTIATE_TEST_SUITE_P(
+    UnknownClip, SceneReaderRejects,
+    ::testing::Values(
+        // The clips are read first: the name is checked at once.
+        Bad_Scene{"ClipsReadFirst", R"({"window": [1, 1], "clips": {"star": []},
                                    "draws": [{"at": [0, 0], "index8": [], "clip": "ring"}, {"index8": 1}]})",
-                                       "draws[0].clip", "no clip named \"ring\""},
-                             // They follow: the first unknown name used is reported at the end.
-                             Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "clip": "b"},
+                  "draws[0].clip", "no clip named \"ring\""},
+        // They follow: the first unknown name used is reported at the end.
+        Bad_Scene{"ClipsReadAfterTheDraws", R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "clip": "b"},
                                    {"at": [0, 0], "index8": [], "clip": "a"}], "clips": {"c": []}})",
-                                       "draws[0].clip", "no clip named \"b\""},
-                             Bad_Scene{R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "clip": "c"}]})",
-                                       "draws[0].clip", "no clip named \"c\""}));
+                  "draws[0].clip", "no clip named \"b\""},
+        Bad_Scene{"NoClips", R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [], "clip": "c"}]})",
+                  "draws[0].clip", "no clip named \"c\""}),
+    bad_scene_name);
 
-INSTANTIATE_TEST_SUITE_P(Window_Over_The_Limit, Scene_Reader_Rejects,
-                         ::testing::Values(Bad_Scene{R"({"window": [16385, 1]})", "window[0]",
+INSTANTIATE_TEST_SUITE_P(WindowOverTheLimit, SceneReaderRejects,
+                         ::testing::Values(Bad_Scene{"WidthOverTheLimit", R"({"window": [16385, 1]})", "window[0]",
                                                      "16385 is over the limit of 16384"},
-                                           Bad_Scene{R"({"window": [1, 4294967296]})", "window[1]", "over the limit"}));
+                                           Bad_Scene{"HeightOver32Bits", R"({"window": [1, 4294967296]})", "window[1]",
+                                                     "over the limit"}),
+                         bad_scene_name);
 
-TEST(Scene_Reader, rejects_palettes_of_other_sizes_than_256) {
+TEST(SceneReader, RejectsPalettesOfOtherSizesThan256) {
     for (const int count : {1, 255, 257}) {
         Scene scene;
         const auto error =
@@ -361,7 +395,7 @@ TEST(Scene_Reader, rejects_palettes_of_other_sizes_than_256) {
     }
 }
 
-TEST(Scene_Reader, stops_at_unexpected_nesting_without_reading_further) {
+TEST(SceneReader, StopsAtUnexpectedNestingWithoutReadingFurther) {
     // Nesting deeper than a scene's own is refused where it starts.
     const std::string deep =
         R"({"window": [1, 1], "draws": [{"at": [0, 0], "index8": [[)" + std::string(100000, '[') + "]]}]}";
@@ -371,7 +405,7 @@ TEST(Scene_Reader, stops_at_unexpected_nesting_without_reading_further) {
     EXPECT_EQ(error->place, "draws[0].index8[0][0]");
 }
 
-TEST(Scene_Reader, shortens_long_keys_in_the_place) {
+TEST(SceneReader, ShortensLongKeysInThePlace) {
     const std::string key(1000, 'k');
     Scene scene;
     const auto error = vexa_draw::read_scene(R"({"window": [1, 1], ")" + key + R"(": 1})", scene);
@@ -380,7 +414,7 @@ TEST(Scene_Reader, shortens_long_keys_in_the_place) {
     EXPECT_EQ(error->place.rfind("[\"kkkk", 0), 0u) << error->place;
 }
 
-TEST(Scene_Reader, a_nul_after_the_document_is_an_error_at_its_line_and_column_from_text_and_stream) {
+TEST(SceneReader, ANulAfterTheDocumentIsAnErrorAtItsLineAndColumnFromTextAndStream) {
     struct Case {
         std::string text;
         const char* where;
@@ -404,7 +438,7 @@ TEST(Scene_Reader, a_nul_after_the_document_is_an_error_at_its_line_and_column_f
     }
 }
 
-TEST(Scene_Reader, error_line_names_source_place_and_problem) {
+TEST(SceneReader, ErrorLineNamesSourcePlaceAndProblem) {
     EXPECT_EQ(vexa_draw::error_line("a.json", Scene_Error{"draws[3].rgb32[2]", "it is wrong"}),
               "a.json: draws[3].rgb32[2]: it is wrong");
 }

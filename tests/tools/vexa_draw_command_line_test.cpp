@@ -8,9 +8,9 @@ namespace {
 
 using tarnwick_test::Program_Result;
 
-class Vexa_Draw_Command_Line : public tarnwick_test::Vexa_Draw_Test {};
+class VexaDrawCommandLine : public tarnwick_test::Vexa_Draw_Test {};
 
-TEST_F(Vexa_Draw_Command_Line, version_names_the_program_the_module_and_the_level) {
+TEST_F(VexaDrawCommandLine, VersionNamesTheProgramTheModuleAndTheLevel) {
     const Program_Result result = vexa_draw({"--version", "--module", TARNWICK_MODULE_PATH});
     EXPECT_EQ(result.exit_code, 0) << result.standard_error;
     EXPECT_EQ(result.standard_error, "");
@@ -23,12 +23,12 @@ TEST_F(Vexa_Draw_Command_Line, version_names_the_program_the_module_and_the_leve
     const std::size_t level_at = text.find("\ninstruction set ") + 17;
     const std::string level = text.substr(level_at, text.find('\n', level_at) + 1 - level_at);
     EXPECT_TRUE(level == "scalar\n" || level == "sse2\n" || level == "sse41\n" || level == "avx2\n" ||
-                level == "neon\n")
+                level == "avx512\n" || level == "neon\n")
         << text;
     EXPECT_TRUE(files().empty());
 }
 
-TEST_F(Vexa_Draw_Command_Line, version_shows_the_threads_the_renderer_may_draw_on) {
+TEST_F(VexaDrawCommandLine, VersionShowsTheThreadsTheRendererMayDrawOn) {
     const Program_Result given = vexa_draw({"--threads", "3", "--version"});
     EXPECT_EQ(given.exit_code, 0) << given.standard_error;
     EXPECT_NE(given.standard_output.find("\nthreads 3\n"), std::string::npos) << given.standard_output;
@@ -36,13 +36,13 @@ TEST_F(Vexa_Draw_Command_Line, version_shows_the_threads_the_renderer_may_draw_o
     EXPECT_NE(one.standard_output.find("\nthreads 1\n"), std::string::npos) << one.standard_output;
 }
 
-TEST_F(Vexa_Draw_Command_Line, version_shows_the_level_a_setting_caps_to) {
+TEST_F(VexaDrawCommandLine, VersionShowsTheLevelASettingCapsTo) {
     const Program_Result result = shell("TARNWICK_ISA=scalar \"$0\" --version");
     EXPECT_EQ(result.exit_code, 0) << result.standard_error;
     EXPECT_NE(result.standard_output.find("\ninstruction set scalar\n"), std::string::npos) << result.standard_output;
 }
 
-TEST_F(Vexa_Draw_Command_Line, an_unknown_instruction_set_setting_is_warned_of_everywhere) {
+TEST_F(VexaDrawCommandLine, AnUnknownInstructionSetSettingIsWarnedOfEverywhere) {
     const std::string warning = "TARNWICK_ISA=\"sse4.1\" names no instruction-set level";
     const Program_Result version = shell("TARNWICK_ISA=sse4.1 \"$0\" --version");
     EXPECT_EQ(version.exit_code, 0);
@@ -57,14 +57,14 @@ TEST_F(Vexa_Draw_Command_Line, an_unknown_instruction_set_setting_is_warned_of_e
     EXPECT_EQ(files(), (std::vector<std::string>{"out.png", "scene.json"}));
 }
 
-TEST_F(Vexa_Draw_Command_Line, version_with_a_module_that_cannot_load_exits_1) {
+TEST_F(VexaDrawCommandLine, VersionWithAModuleThatCannotLoadExits1) {
     const Program_Result result = vexa_draw({"--version", "--module", path("missing.vxm")});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.standard_output, "vexa-draw " TARNWICK_TEST_VERSION "\n");
     EXPECT_EQ(result.standard_error.rfind("vexa-draw: " + path("missing.vxm") + ": ", 0), 0u) << result.standard_error;
 }
 
-TEST_F(Vexa_Draw_Command_Line, version_with_what_only_drawing_uses_is_a_usage_error) {
+TEST_F(VexaDrawCommandLine, VersionWithWhatOnlyDrawingUsesIsAUsageError) {
     write_scene(R"({"window": [1, 1]})");
     const std::vector<std::vector<std::string>> usages{{"--version", "scene.json"},
                                                        {"scene.json", "--version"},
@@ -84,7 +84,7 @@ TEST_F(Vexa_Draw_Command_Line, version_with_what_only_drawing_uses_is_a_usage_er
     EXPECT_EQ(files(), std::vector<std::string>{"scene.json"});
 }
 
-TEST_F(Vexa_Draw_Command_Line, usage_errors_exit_64_with_one_line_pointing_at_help) {
+TEST_F(VexaDrawCommandLine, UsageErrorsExit64WithOneLinePointingAtHelp) {
     const std::vector<std::vector<std::string>> usages{
         {"-o"}, {"--trace"}, {"--colour"}, {"a.json", "b.json"}, {"-o", "out.png", "-q"}};
     for (const auto& arguments : usages) {
@@ -98,7 +98,7 @@ TEST_F(Vexa_Draw_Command_Line, usage_errors_exit_64_with_one_line_pointing_at_he
     EXPECT_TRUE(files().empty());
 }
 
-TEST_F(Vexa_Draw_Command_Line, help_lists_the_options_and_exits_0) {
+TEST_F(VexaDrawCommandLine, HelpListsTheOptionsAndExits0) {
     const Program_Result result = vexa_draw({"--help"});
     EXPECT_EQ(result.exit_code, 0);
     for (const char* option : {"--output", "--trace", "--module", "--version"})

@@ -16,9 +16,9 @@ const std::string two_pass_scene = R"({"window": [4, 2], "color_buffer": false, 
     "draws": [{"at": [0, 1], "index8": [[1, 2, 3, 4]]}, {"at": [0, 0], "index8": [[5, 6]], "clip": "left"}],
     "clips": {"left": [[[0, 0], [1, 0], [1, 2], [0, 2]]]}})";
 
-class Vexa_Draw_Inputs : public tarnwick_test::Vexa_Draw_Test {};
+class VexaDrawInputs : public tarnwick_test::Vexa_Draw_Test {};
 
-TEST_F(Vexa_Draw_Inputs, standard_input_pipes_and_fifos_give_what_the_file_gives) {
+TEST_F(VexaDrawInputs, StandardInputPipesAndFifosGiveWhatTheFileGives) {
     write_scene(two_pass_scene);
     ASSERT_EQ(vexa_draw({path("scene.json"), "-o", path("file.png"), "--trace", path("file.jsonl")}).exit_code, 0);
     const std::string picture = contents(path("file.png"));
@@ -40,14 +40,14 @@ TEST_F(Vexa_Draw_Inputs, standard_input_pipes_and_fifos_give_what_the_file_gives
     }
 }
 
-TEST_F(Vexa_Draw_Inputs, a_bad_scene_on_standard_input_is_named_so) {
+TEST_F(VexaDrawInputs, ABadSceneOnStandardInputIsNamedSo) {
     write_scene(R"({"window": [0, 1]})");
     const Program_Result result = shell(R"(cat scene.json | "$0" - -o out.png)");
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.standard_error.rfind("vexa-draw: standard input: window[0]: ", 0), 0u) << result.standard_error;
 }
 
-TEST_F(Vexa_Draw_Inputs, a_folder_or_an_unreadable_file_is_one_line_and_exit_2) {
+TEST_F(VexaDrawInputs, AFolderOrAnUnreadableFileIsOneLineAndExit2) {
     std::filesystem::create_directory(path("folder"));
     for (const std::string& scene : {path("folder"), std::string("/proc/self/mem")}) {
         const Program_Result result = vexa_draw({scene, "-o", path("out.png")});
@@ -67,10 +67,10 @@ struct Trailing_Text {
 
 void PrintTo(const Trailing_Text& text, std::ostream* out) { *out << text.name; }
 
-class Vexa_Draw_Trailing_Text : public tarnwick_test::Vexa_Draw_Test,
-                                public ::testing::WithParamInterface<Trailing_Text> {};
+class VexaDrawTrailingText : public tarnwick_test::Vexa_Draw_Test,
+                             public ::testing::WithParamInterface<Trailing_Text> {};
 
-TEST_P(Vexa_Draw_Trailing_Text, after_the_document_only_white_space_is_accepted) {
+TEST_P(VexaDrawTrailingText, AfterTheDocumentOnlyWhiteSpaceIsAccepted) {
     const std::string scene = write_scene("{\"window\": [4, 4]}" + GetParam().after);
     const Program_Result result = vexa_draw({scene, "-o", path("out.png")});
     if (std::string(GetParam().place).empty()) {
@@ -83,17 +83,14 @@ TEST_P(Vexa_Draw_Trailing_Text, after_the_document_only_white_space_is_accepted)
     EXPECT_EQ(files(), std::vector<std::string>{"scene.json"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Vexa_Draw_Trailing_Text,
-                         ::testing::Values(Trailing_Text{"white_space", " \n\t\r\n", ""},
-                                           Trailing_Text{"nul_then_garbage", std::string("\0garbage", 8),
-                                                         "(top level): a NUL byte at line 1, column 19 "},
-                                           Trailing_Text{"nul_on_a_later_line", std::string("\n\n  \0", 5),
-                                                         "(top level): a NUL byte at line 3, column 3 "},
-                                           Trailing_Text{"a_lone_nul", std::string("\0", 1),
-                                                         "(top level): a NUL byte at line 1, column 19 "},
-                                           Trailing_Text{"a_second_document", " {}", "(top level): malformed JSON"}),
-                         [](const ::testing::TestParamInfo<Trailing_Text>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VexaDrawTrailingText,
+    ::testing::Values(
+        Trailing_Text{"WhiteSpace", " \n\t\r\n", ""},
+        Trailing_Text{"NulThenGarbage", std::string("\0garbage", 8), "(top level): a NUL byte at line 1, column 19 "},
+        Trailing_Text{"NulOnALaterLine", std::string("\n\n  \0", 5), "(top level): a NUL byte at line 3, column 3 "},
+        Trailing_Text{"ALoneNul", std::string("\0", 1), "(top level): a NUL byte at line 1, column 19 "},
+        Trailing_Text{"ASecondDocument", " {}", "(top level): malformed JSON"}),
+    [](const ::testing::TestParamInfo<Trailing_Text>& info) { return std::string(info.param.name); });
 
 }  // namespace

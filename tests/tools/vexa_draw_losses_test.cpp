@@ -14,9 +14,9 @@ namespace {
 
 using tarnwick_test::Program_Result;
 
-class Vexa_Draw_Losses : public tarnwick_test::Vexa_Draw_Test {};
+class VexaDrawLosses : public tarnwick_test::Vexa_Draw_Test {};
 
-TEST_F(Vexa_Draw_Losses, a_rejected_magic_colour_is_said_with_its_consequence) {
+TEST_F(VexaDrawLosses, ARejectedMagicColourIsSaidWithItsConsequence) {
     // Indexed, with a clip and "Use Mask": the rejected establish leaves the
     // slots passing images to the device whole, index 245 and clip ignored.
     const std::string scene = write_scene(R"({"window": [3, 1], "color_system": "indexed", "color_buffer": true,
@@ -42,7 +42,7 @@ TEST_F(Vexa_Draw_Losses, a_rejected_magic_colour_is_said_with_its_consequence) {
     EXPECT_EQ(calls[0], R"({"slot": 101, "start": [0, 0], "end": [2, 0], "row_step": 3, "rows": [[245, 7, 8]]})");
 }
 
-TEST_F(Vexa_Draw_Losses, an_accepted_magic_colour_says_nothing) {
+TEST_F(VexaDrawLosses, AnAcceptedMagicColourSaysNothing) {
     const std::string scene = write_scene(R"({"window": [1, 1], "color_system": "indexed",
         "options": {"Magic Color": 255}, "draws": [{"establish": {"Magic Color": 0}}]})");
     const Program_Result result = vexa_draw({scene, "-o", path("out.png")});
@@ -57,7 +57,7 @@ TEST_F(Vexa_Draw_Losses, an_accepted_magic_colour_says_nothing) {
 // program can do without (an option's default it replaces, say) changes
 // nothing. The runs go on until refusing everything from N on no longer
 // stops the program.
-TEST_F(Vexa_Draw_Losses, every_refused_allocation_is_the_whole_picture_or_exit_3_with_one_line_and_no_file) {
+TEST_F(VexaDrawLosses, EveryRefusedAllocationIsTheWholePictureOrExit3WithOneLineAndNoFile) {
     const std::string scene = write_scene(R"({"window": [64, 64], "options": {"Use Mask": true},
         "clips": {"corner": [[[0, 0], [20, 0], [0, 20]]], "edge": [[[0, 0], [64, 0], [64, 2]]]},
         "draws": [{"at": [0, 3], "rgb32": [[[1, 2, 3, 255]]], "clip": "corner"},

@@ -15,7 +15,7 @@ namespace {
 
 using tarnwick_test::Program_Result;
 
-class Vexa_Draw_Manual : public tarnwick_test::Vexa_Draw_Test {
+class VexaDrawManual : public tarnwick_test::Vexa_Draw_Test {
 protected:
     void SetUp() override {
         Vexa_Draw_Test::SetUp();
@@ -52,7 +52,7 @@ protected:
     std::string text_;
 };
 
-TEST_F(Vexa_Draw_Manual, names_every_option_that_help_lists) {
+TEST_F(VexaDrawManual, NamesEveryOptionThatHelpLists) {
     const Program_Result help = vexa_draw({"--help"});
     ASSERT_EQ(help.exit_code, 0);
     std::vector<std::string> options;
@@ -70,16 +70,20 @@ TEST_F(Vexa_Draw_Manual, names_every_option_that_help_lists) {
         EXPECT_TRUE(has_word(option == "SCENE" ? "SCENE.json" : option)) << option;
 }
 
-TEST_F(Vexa_Draw_Manual, names_every_key_a_scene_may_hold) {
+TEST_F(VexaDrawManual, NamesEveryKeyASceneMayHold) {
     for (const auto& keys :
          {std::vector<std::string_view>(vexa_draw::scene_keys.begin(), vexa_draw::scene_keys.end()),
           std::vector<std::string_view>(vexa_draw::option_keys.begin(), vexa_draw::option_keys.end()),
           std::vector<std::string_view>(vexa_draw::draw_keys.begin(), vexa_draw::draw_keys.end())})
-        for (const std::string_view key : keys)
-            EXPECT_NE(text_.find("\"" + std::string(key) + "\""), std::string::npos) << key;
+        for (const std::string_view key : keys) {
+            // Built by appending: g++ 12 at -O3 warns falsely of "literal" + string.
+            std::string quoted(1, '"');
+            quoted.append(key).push_back('"');
+            EXPECT_NE(text_.find(quoted), std::string::npos) << key;
+        }
 }
 
-TEST_F(Vexa_Draw_Manual, has_the_sections_and_exit_codes_an_installed_user_reads) {
+TEST_F(VexaDrawManual, HasTheSectionsAndExitCodesAnInstalledUserReads) {
     for (const char* name : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "OUTPUTS", "SCENE FORMAT", "EXIT STATUS",
                              "ENVIRONMENT", "FILES", "SEE ALSO"})
         EXPECT_FALSE(section(name).empty()) << name;

@@ -17,7 +17,7 @@ struct Failing_Run {
 
 void PrintTo(const Failing_Run& run, std::ostream* out) { *out << run.name; }
 
-class Vexa_Draw_Messages : public tarnwick_test::Vexa_Draw_Test, public ::testing::WithParamInterface<Failing_Run> {
+class VexaDrawMessages : public tarnwick_test::Vexa_Draw_Test, public ::testing::WithParamInterface<Failing_Run> {
 protected:
     std::string in_folder(std::string text) const {
         if (const auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, path(""));
@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_P(Vexa_Draw_Messages, begin_with_the_program_and_name_each_path_once) {
+TEST_P(VexaDrawMessages, BeginWithTheProgramAndNameEachPathOnce) {
     write_scene(R"({"window": [2, 2], "color_system": "indexed", "options": {"Magic Color": 300}})", "rejects.json");
     write_scene(R"({"window": [2, 0]})", "bad.json");
     write_scene(R"({"window": [2, 2], "draws": [{"at": [0, 0], "png": "image.png"}]})", "png.json");
@@ -52,23 +52,23 @@ TEST_P(Vexa_Draw_Messages, begin_with_the_program_and_name_each_path_once) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Every_Kind, Vexa_Draw_Messages,
+    EveryKind, VexaDrawMessages,
     ::testing::Values(
-        Failing_Run{"usage", {"--colour"}, {}, 64},
-        Failing_Run{"a_bad_scene", {"@bad.json", "-o", "@out.png"}, {"@bad.json"}, 2},
-        Failing_Run{"a_missing_scene", {"@none.json", "-o", "@out.png"}, {"@none.json"}, 2},
-        Failing_Run{"a_bad_png", {"@png.json", "-o", "@out.png"}, {"@png.json", "@image.png"}, 2},
-        Failing_Run{"a_missing_module", {"@scene.json", "--module", "@none.vxm"}, {"@none.vxm"}, 1},
-        Failing_Run{"not_a_module", {"@scene.json", "--module", "@text.vxm"}, {"@text.vxm"}, 1},
-        Failing_Run{"version_with_a_missing_module", {"--version", "--module", "@none.vxm"}, {"@none.vxm"}, 1},
-        Failing_Run{"an_output_that_cannot_be_written", {"@scene.json", "-o", "@none/out.png"}, {"@none/out.png"}, 3},
-        Failing_Run{"a_trace_that_cannot_be_written",
+        Failing_Run{"Usage", {"--colour"}, {}, 64},
+        Failing_Run{"ABadScene", {"@bad.json", "-o", "@out.png"}, {"@bad.json"}, 2},
+        Failing_Run{"AMissingScene", {"@none.json", "-o", "@out.png"}, {"@none.json"}, 2},
+        Failing_Run{"ABadPng", {"@png.json", "-o", "@out.png"}, {"@png.json", "@image.png"}, 2},
+        Failing_Run{"AMissingModule", {"@scene.json", "--module", "@none.vxm"}, {"@none.vxm"}, 1},
+        Failing_Run{"NotAModule", {"@scene.json", "--module", "@text.vxm"}, {"@text.vxm"}, 1},
+        Failing_Run{"VersionWithAMissingModule", {"--version", "--module", "@none.vxm"}, {"@none.vxm"}, 1},
+        Failing_Run{"AnOutputThatCannotBeWritten", {"@scene.json", "-o", "@none/out.png"}, {"@none/out.png"}, 3},
+        Failing_Run{"ATraceThatCannotBeWritten",
                     {"@scene.json", "-o", "@out.png", "--trace", "@none/calls.jsonl"},
                     {"@none/calls.jsonl"},
                     3},
-        Failing_Run{"an_output_over_its_scene", {"@scene.json", "-o", "@scene.json"}, {"@scene.json"}, 3},
-        Failing_Run{"a_scale_too_large", {"@wide.json", "-o", "@out.png", "--scale", "16"}, {}, 64},
-        Failing_Run{"a_rejected_magic_colour", {"@rejects.json", "-o", "@out.png"}, {"@rejects.json"}, 0}),
+        Failing_Run{"AnOutputOverItsScene", {"@scene.json", "-o", "@scene.json"}, {"@scene.json"}, 3},
+        Failing_Run{"AScaleTooLarge", {"@wide.json", "-o", "@out.png", "--scale", "16"}, {}, 64},
+        Failing_Run{"ARejectedMagicColour", {"@rejects.json", "-o", "@out.png"}, {"@rejects.json"}, 0}),
     [](const ::testing::TestParamInfo<Failing_Run>& info) { return std::string(info.param.name); });
 
 }  // namespace

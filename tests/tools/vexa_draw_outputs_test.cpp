@@ -20,7 +20,7 @@ using tarnwick_test::Program_Result;
 
 const std::string small_scene = R"({"window": [2, 1], "draws": [{"at": [0, 0], "index8": [[1, 2]]}]})";
 
-class Vexa_Draw_Outputs : public tarnwick_test::Vexa_Draw_Test {
+class VexaDrawOutputs : public tarnwick_test::Vexa_Draw_Test {
 protected:
     // A character device node in the test's folder, as the kernel's null
     // (1, 3) or full (1, 7) device.
@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(Vexa_Draw_Outputs, a_device_that_fails_is_reported_and_kept) {
+TEST_F(VexaDrawOutputs, ADeviceThatFailsIsReportedAndKept) {
     const std::string scene = write_scene(small_scene);
     const std::string full = device("full", 7);
     const std::string null = device("null", 3);
@@ -59,7 +59,7 @@ TEST_F(Vexa_Draw_Outputs, a_device_that_fails_is_reported_and_kept) {
     EXPECT_EQ(files(), (std::vector<std::string>{"calls.jsonl", "full", "null", "scene.json"}));
 }
 
-TEST_F(Vexa_Draw_Outputs, a_pipe_and_standard_output_take_the_png_as_it_is_written) {
+TEST_F(VexaDrawOutputs, APipeAndStandardOutputTakeThePngAsItIsWritten) {
     const std::string scene = write_scene(small_scene);
     ASSERT_EQ(vexa_draw({scene, "-o", path("file.png")}).exit_code, 0);
     const std::string picture = contents(path("file.png"));
@@ -86,10 +86,10 @@ struct Refused_Outputs {
 
 void PrintTo(const Refused_Outputs& outputs, std::ostream* out) { *out << outputs.name; }
 
-class Vexa_Draw_Refused_Outputs : public tarnwick_test::Vexa_Draw_Test,
-                                  public ::testing::WithParamInterface<Refused_Outputs> {};
+class VexaDrawRefusedOutputs : public tarnwick_test::Vexa_Draw_Test,
+                               public ::testing::WithParamInterface<Refused_Outputs> {};
 
-TEST_P(Vexa_Draw_Refused_Outputs, are_refused_before_anything_is_written) {
+TEST_P(VexaDrawRefusedOutputs, AreRefusedBeforeAnythingIsWritten) {
     const std::string scene = write_scene(small_scene);
     ASSERT_EQ(::symlink("scene.json", path("link.json").c_str()), 0);
     ASSERT_EQ(::symlink("new.png", path("dangling.png").c_str()), 0);
@@ -108,17 +108,16 @@ TEST_P(Vexa_Draw_Refused_Outputs, are_refused_before_anything_is_written) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    By_File_Identity, Vexa_Draw_Refused_Outputs,
-    ::testing::Values(Refused_Outputs{"trace_is_the_scene", {"-o", "@out.png", "--trace", "@scene.json"}, "the trace"},
-                      Refused_Outputs{"png_is_the_scene_by_a_link", {"-o", "@link.json"}, "the PNG"},
-                      Refused_Outputs{"png_is_the_scene_by_another_spelling", {"-o", "@./scene.json"}, "the PNG"},
-                      Refused_Outputs{"trace_is_the_new_png", {"-o", "@x", "--trace", "@./x"}, "the trace"},
-                      Refused_Outputs{"png_is_the_module", {"-o", TARNWICK_MODULE_PATH}, "the PNG"},
-                      // The link names the file a write through it would create.
-                      Refused_Outputs{"trace_is_where_a_dangling_link_points",
-                                      {"-o", "@dangling.png", "--trace", "@new.png"},
-                                      "the trace"},
-                      Refused_Outputs{"both_on_standard_output", {"-o", "-", "--trace", "-"}, "the trace"}),
+    ByFileIdentity, VexaDrawRefusedOutputs,
+    ::testing::Values(
+        Refused_Outputs{"TraceIsTheScene", {"-o", "@out.png", "--trace", "@scene.json"}, "the trace"},
+        Refused_Outputs{"PngIsTheSceneByALink", {"-o", "@link.json"}, "the PNG"},
+        Refused_Outputs{"PngIsTheSceneByAnotherSpelling", {"-o", "@./scene.json"}, "the PNG"},
+        Refused_Outputs{"TraceIsTheNewPng", {"-o", "@x", "--trace", "@./x"}, "the trace"},
+        Refused_Outputs{"PngIsTheModule", {"-o", TARNWICK_MODULE_PATH}, "the PNG"},
+        // The link names the file a write through it would create.
+        Refused_Outputs{"TraceIsWhereADanglingLinkPoints", {"-o", "@dangling.png", "--trace", "@new.png"}, "the trace"},
+        Refused_Outputs{"BothOnStandardOutput", {"-o", "-", "--trace", "-"}, "the trace"}),
     [](const ::testing::TestParamInfo<Refused_Outputs>& info) { return std::string(info.param.name); });
 
 struct Closed_Descriptor {
@@ -131,13 +130,13 @@ struct Closed_Descriptor {
 
 void PrintTo(const Closed_Descriptor& closed, std::ostream* out) { *out << closed.name; }
 
-class Vexa_Draw_Closed_Descriptors : public tarnwick_test::Vexa_Draw_Test,
-                                     public ::testing::WithParamInterface<Closed_Descriptor> {};
+class VexaDrawClosedDescriptors : public tarnwick_test::Vexa_Draw_Test,
+                                  public ::testing::WithParamInterface<Closed_Descriptor> {};
 
 // A descriptor of 0, 1 or 2 that the program was started without is never
 // taken by a file it opens: what was meant for it fails there, as it would
 // have, and no output holds what another should.
-TEST_P(Vexa_Draw_Closed_Descriptors, take_no_output_in_their_place) {
+TEST_P(VexaDrawClosedDescriptors, TakeNoOutputInTheirPlace) {
     // An establish while drawing rejects "Magic Color": a message once the
     // outputs are open.
     write_scene(R"({"window": [3, 1], "color_system": "indexed",
@@ -159,36 +158,36 @@ TEST_P(Vexa_Draw_Closed_Descriptors, take_no_output_in_their_place) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Zero_One_Two, Vexa_Draw_Closed_Descriptors,
+    ZeroOneTwo, VexaDrawClosedDescriptors,
     // The first uses the built-in scene, so that the trace is the first file opened.
-    ::testing::Values(Closed_Descriptor{"standard_output_for_the_png",
+    ::testing::Values(Closed_Descriptor{"StandardOutputForThePng",
                                         R"("$0" -o - --trace calls.jsonl >&-)",
                                         3,
                                         "vexa-draw: standard output: Bad file descriptor\n",
                                         {"scene.json"}},
-                      Closed_Descriptor{"standard_output_for_version",
+                      Closed_Descriptor{"StandardOutputForVersion",
                                         R"("$0" --version >&-)",
                                         3,
                                         "vexa-draw: standard output: Bad file descriptor\n",
                                         {"scene.json"}},
-                      Closed_Descriptor{"standard_error_with_a_message_while_drawing",
+                      Closed_Descriptor{"StandardErrorWithAMessageWhileDrawing",
                                         R"("$0" - -o out.png --trace calls.jsonl < scene.json 2>&-)",
                                         0,
                                         "",
                                         {"calls.jsonl", "out.png", "scene.json"}},
-                      Closed_Descriptor{"standard_input_for_the_scene",
+                      Closed_Descriptor{"StandardInputForTheScene",
                                         R"("$0" - -o out.png <&-)",
                                         2,
                                         "vexa-draw: standard input: the scene cannot be read: Bad file descriptor\n",
                                         {"scene.json"}},
-                      Closed_Descriptor{"all_three",
+                      Closed_Descriptor{"AllThree",
                                         R"("$0" scene.json -o out.png --trace calls.jsonl <&- >&- 2>&-)",
                                         0,
                                         "",
                                         {"calls.jsonl", "out.png", "scene.json"}}),
     [](const ::testing::TestParamInfo<Closed_Descriptor>& info) { return std::string(info.param.name); });
 
-TEST_F(Vexa_Draw_Outputs, a_symbolic_link_that_points_nowhere_is_written_through_as_a_shell_does) {
+TEST_F(VexaDrawOutputs, ASymbolicLinkThatPointsNowhereIsWrittenThroughAsAShellDoes) {
     const std::string scene = write_scene(small_scene);
     std::filesystem::create_directory(path("pictures"));
     ASSERT_EQ(::symlink("pictures/new.png", path("link.png").c_str()), 0);
@@ -226,10 +225,10 @@ struct Temporaries {
 
 void PrintTo(const Temporaries& temporaries, std::ostream* out) { *out << temporaries.name; }
 
-class Vexa_Draw_Temporaries : public Vexa_Draw_Outputs, public ::testing::WithParamInterface<Temporaries> {
+class VexaDrawTemporaries : public VexaDrawOutputs, public ::testing::WithParamInterface<Temporaries> {
 protected:
     void SetUp() override {
-        Vexa_Draw_Outputs::SetUp();
+        VexaDrawOutputs::SetUp();
         if (GetParam().named)
             ::setenv("VEXA_DRAW_NAMED_TEMPORARIES", "1", 1);
         else
@@ -237,7 +236,7 @@ protected:
     }
     void TearDown() override {
         ::unsetenv("VEXA_DRAW_NAMED_TEMPORARIES");
-        Vexa_Draw_Outputs::TearDown();
+        VexaDrawOutputs::TearDown();
     }
 
     // The hidden temporary files in `folder`.
@@ -271,13 +270,13 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Vexa_Draw_Temporaries,
-                         ::testing::Values(Temporaries{"unnamed", false}, Temporaries{"named", true}),
+INSTANTIATE_TEST_SUITE_P(Kinds, VexaDrawTemporaries,
+                         ::testing::Values(Temporaries{"Unnamed", false}, Temporaries{"Named", true}),
                          [](const ::testing::TestParamInfo<Temporaries>& info) {
                              return std::string(info.param.name);
                          });
 
-TEST_P(Vexa_Draw_Temporaries, an_existing_file_is_replaced_whole_or_left_as_it_was) {
+TEST_P(VexaDrawTemporaries, AnExistingFileIsReplacedWholeOrLeftAsItWas) {
     const std::string scene = write_scene(small_scene);
     std::ofstream(path("out.png")) << "old picture";
     ASSERT_EQ(::chmod(path("out.png").c_str(), 0640), 0);
@@ -307,7 +306,7 @@ TEST_P(Vexa_Draw_Temporaries, an_existing_file_is_replaced_whole_or_left_as_it_w
 // Names up to the longest a folder takes are written, their temporary
 // names shortened to fit; a longer one is refused before anything is drawn,
 // and the other output's old file stays.
-TEST_P(Vexa_Draw_Temporaries, names_up_to_the_longest_are_written_and_longer_ones_refused_before_drawing) {
+TEST_P(VexaDrawTemporaries, NamesUpToTheLongestAreWrittenAndLongerOnesRefusedBeforeDrawing) {
     const std::string scene = write_scene(small_scene);
     const long longest = ::pathconf(path("").c_str(), _PC_NAME_MAX);
     ASSERT_GT(longest, 20);
@@ -332,7 +331,7 @@ TEST_P(Vexa_Draw_Temporaries, names_up_to_the_longest_are_written_and_longer_one
 // Both outputs are whole and named beside their targets before either
 // replaces an old file: when one of them can no longer be put in place (its
 // folder went away while the picture was drawn), the other's old file stays.
-TEST_P(Vexa_Draw_Temporaries, an_output_that_cannot_be_put_in_place_leaves_the_other_old_file) {
+TEST_P(VexaDrawTemporaries, AnOutputThatCannotBePutInPlaceLeavesTheOtherOldFile) {
     for (const bool png_folder_goes : {true, false}) {
         SCOPED_TRACE(png_folder_goes ? "the PNG's folder goes" : "the trace's folder goes");
         std::filesystem::create_directory(path("png"));
@@ -357,7 +356,7 @@ TEST_P(Vexa_Draw_Temporaries, an_output_that_cannot_be_put_in_place_leaves_the_o
     }
 }
 
-TEST_P(Vexa_Draw_Temporaries, a_render_interrupted_midway_leaves_no_partial_output) {
+TEST_P(VexaDrawTemporaries, ARenderInterruptedMidwayLeavesNoPartialOutput) {
     for (const int signal_number : {SIGTERM, SIGINT, SIGKILL}) {
         SCOPED_TRACE(strsignal(signal_number));
         const pid_t child =

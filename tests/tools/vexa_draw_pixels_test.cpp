@@ -9,7 +9,7 @@ namespace {
 using tarnwick_test::Png_File;
 using Bytes = std::vector<std::uint8_t>;
 
-class Vexa_Draw_Pixels : public tarnwick_test::Vexa_Draw_Test {
+class VexaDrawPixels : public tarnwick_test::Vexa_Draw_Test {
 protected:
     // The PNG's pixels of PNG row r, left to right.
     static std::vector<Bytes> png_row(const Png_File& png, std::uint32_t r) {
@@ -19,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(Vexa_Draw_Pixels, a_magic_colour_pixel_is_a_hole_in_a_forwarded_index8_image) {
+TEST_F(VexaDrawPixels, AMagicColourPixelIsAHoleInAForwardedIndex8Image) {
     // rgb32 output: Index8 images go to the device as runs without index 245.
     draw_with_trace(R"({"window": [3, 1], "clear": [9, 9, 9, 255],
                         "draws": [{"index8": [[1, 245, 2]], "at": [0, 0]}]})");
@@ -32,7 +32,7 @@ TEST_F(Vexa_Draw_Pixels, a_magic_colour_pixel_is_a_hole_in_a_forwarded_index8_im
     EXPECT_EQ(png_row(png, 0), (std::vector<Bytes>{{0, 0, 51, 255}, {9, 9, 9, 255}, {0, 0, 102, 255}}));
 }
 
-TEST_F(Vexa_Draw_Pixels, a_magic_colour_pixel_is_a_hole_in_an_index8_image_written_into_the_buffer) {
+TEST_F(VexaDrawPixels, AMagicColourPixelIsAHoleInAnIndex8ImageWrittenIntoTheBuffer) {
     // Indexed output with a colour buffer: the module writes the indices itself.
     draw_with_trace(R"({"window": [3, 1], "color_system": "indexed", "clear": 7,
                         "draws": [{"index8": [[1, 245, 2]], "at": [0, 0]}]})");
@@ -48,7 +48,7 @@ TEST_F(Vexa_Draw_Pixels, a_magic_colour_pixel_is_a_hole_in_an_index8_image_writt
     EXPECT_EQ(png.palette[250], (std::array<std::uint8_t, 3>{222, 222, 222}));
 }
 
-TEST_F(Vexa_Draw_Pixels, a_half_transparent_pixel_is_blended_into_the_buffer) {
+TEST_F(VexaDrawPixels, AHalfTransparentPixelIsBlendedIntoTheBuffer) {
     // (0 x 128 + 255 x 127) div 255 = 127 and (255 x 128) div 255 = 128; alpha becomes 255.
     draw_with_trace(R"({"window": [1, 1], "clear": [255, 0, 0, 255],
                         "draws": [{"rgb32": [[[0, 0, 255, 128]]], "at": [0, 0]}]})");
@@ -56,7 +56,7 @@ TEST_F(Vexa_Draw_Pixels, a_half_transparent_pixel_is_blended_into_the_buffer) {
     EXPECT_EQ(output_png().pixel(0, 0), (Bytes{127, 0, 128, 255}));
 }
 
-TEST_F(Vexa_Draw_Pixels, rgb32_runs_are_forwarded_with_count_256_and_packing_3_0_1_2) {
+TEST_F(VexaDrawPixels, Rgb32RunsAreForwardedWithCount256AndPacking3012) {
     draw_with_trace(R"({"window": [4, 1], "color_buffer": false, "draws": [
         {"rgb32": [[[10, 20, 30, 255], [1, 2, 3, 0], [40, 50, 60, 7], [70, 80, 90, 7]]], "at": [0, 0]}]})");
     EXPECT_EQ(trace_lines(),
@@ -71,7 +71,7 @@ TEST_F(Vexa_Draw_Pixels, rgb32_runs_are_forwarded_with_count_256_and_packing_3_0
               (std::vector<Bytes>{{10, 20, 30, 255}, {0, 0, 0, 255}, {40, 50, 60, 7}, {70, 80, 90, 7}}));
 }
 
-TEST_F(Vexa_Draw_Pixels, an_rgb32_image_passed_on_unchanged_keeps_count_0_and_packing_0_1_2_3) {
+TEST_F(VexaDrawPixels, AnRgb32ImagePassedOnUnchangedKeepsCount0AndPacking0123) {
     // Indexed output: slot 97 holds the host's standard function, which
     // passes the image on; the device stores the nearest palette index:
     // (250, 5, 5) is nearest entry 180 (255, 0, 0); (0, 0, 0) ties entries 0
@@ -85,7 +85,7 @@ TEST_F(Vexa_Draw_Pixels, an_rgb32_image_passed_on_unchanged_keeps_count_0_and_pa
     EXPECT_EQ(png_row(output_png(), 0), (std::vector<Bytes>{{180}, {0}}));
 }
 
-TEST_F(Vexa_Draw_Pixels, zolt_magic_color_false_hands_an_index8_image_on_whole) {
+TEST_F(VexaDrawPixels, ZoltMagicColorFalseHandsAnIndex8ImageOnWhole) {
     draw_with_trace(R"({"window": [3, 1], "options": {"ZOLT Magic color": false},
                         "draws": [{"index8": [[1, 245, 2]], "at": [0, 0]}]})");
     EXPECT_EQ(trace_lines(),
@@ -96,7 +96,7 @@ TEST_F(Vexa_Draw_Pixels, zolt_magic_color_false_hands_an_index8_image_on_whole) 
     EXPECT_EQ(output_png().pixel(1, 0), (Bytes{189, 189, 189, 255}));
 }
 
-TEST_F(Vexa_Draw_Pixels, an_establish_draw_sets_options_and_establishes_again) {
+TEST_F(VexaDrawPixels, AnEstablishDrawSetsOptionsAndEstablishesAgain) {
     // Without "As Opaque" the transparent pixel splits the image into a run;
     // with it the whole image goes on in one call.
     draw_with_trace(R"({"window": [2, 1], "color_buffer": false, "draws": [
@@ -113,14 +113,14 @@ TEST_F(Vexa_Draw_Pixels, an_establish_draw_sets_options_and_establishes_again) {
     EXPECT_EQ(output_png().pixel(1, 0), (Bytes{4, 5, 6, 0}));
 }
 
-TEST_F(Vexa_Draw_Pixels, a_highlighted_rgb32_image_inverts_its_pattern_pixels) {
+TEST_F(VexaDrawPixels, AHighlightedRgb32ImageInvertsItsPatternPixels) {
     // Device (0, 0) is a pattern pixel, (1, 0) is not; neither is blended.
     draw_with_trace(R"({"window": [2, 1], "draws": [
         {"rgb32": [[[48, 32, 16, 128], [48, 32, 16, 128]]], "at": [0, 0], "highlight_mode": 0}]})");
     EXPECT_EQ(png_row(output_png(), 0), (std::vector<Bytes>{{207, 223, 239, 128}, {48, 32, 16, 128}}));
 }
 
-TEST_F(Vexa_Draw_Pixels, a_clip_masks_an_image_only_with_use_mask) {
+TEST_F(VexaDrawPixels, AClipMasksAnImageOnlyWithUseMask) {
     // Pixel centres 0.5 and 1.5 lie inside the square 0..2 x 0..1; 2.5 and 3.5 outside.
     const std::string clipped_image = R"("clips": {"left": [[[0, 0], [2, 0], [2, 1], [0, 1]]]},
         "draws": [{"rgb32": [[[9, 9, 9, 255], [9, 9, 9, 255], [9, 9, 9, 255], [9, 9, 9, 255]]],
@@ -134,7 +134,7 @@ TEST_F(Vexa_Draw_Pixels, a_clip_masks_an_image_only_with_use_mask) {
     EXPECT_EQ(png_row(output_png(), 0), (std::vector<Bytes>{drawn, drawn, drawn, drawn}));
 }
 
-TEST_F(Vexa_Draw_Pixels, a_clip_reaching_far_beyond_the_window_covers_it) {
+TEST_F(VexaDrawPixels, AClipReachingFarBeyondTheWindowCoversIt) {
     // A triangle a billion pixels across holds every pixel centre of the window.
     draw_with_trace(R"({"window": [2, 2], "options": {"Use Mask": true},
         "clips": {"huge": [[[-1e9, -1e9], [1e9, -1e9], [0, 1e9]]]},
@@ -145,7 +145,7 @@ TEST_F(Vexa_Draw_Pixels, a_clip_reaching_far_beyond_the_window_covers_it) {
         EXPECT_EQ(png_row(png, r), (std::vector<Bytes>{{7, 7, 7, 255}, {7, 7, 7, 255}})) << "row " << r;
 }
 
-TEST_F(Vexa_Draw_Pixels, the_top_png_row_is_the_highest_device_row) {
+TEST_F(VexaDrawPixels, TheTopPngRowIsTheHighestDeviceRow) {
     // The first image row is device row y = 1, the top of a 1 x 2 window.
     draw_with_trace(R"({"window": [1, 2], "draws": [
         {"rgb32": [[[0, 255, 0, 255]], [[255, 0, 0, 255]]], "at": [0, 1]}]})");
@@ -155,7 +155,7 @@ TEST_F(Vexa_Draw_Pixels, the_top_png_row_is_the_highest_device_row) {
     EXPECT_EQ(png.pixel(0, 1), (Bytes{255, 0, 0, 255}));
 }
 
-TEST_F(Vexa_Draw_Pixels, an_image_partly_outside_the_window_is_stored_where_it_is_inside) {
+TEST_F(VexaDrawPixels, AnImagePartlyOutsideTheWindowIsStoredWhereItIsInside) {
     draw_with_trace(R"({"window": [2, 1], "draws": [{"index8": [[1, 2, 3]], "at": [-1, 0]}]})");
     EXPECT_EQ(trace_lines(),
               (std::vector<std::string>{
@@ -165,7 +165,7 @@ TEST_F(Vexa_Draw_Pixels, an_image_partly_outside_the_window_is_stored_where_it_i
     EXPECT_EQ(png_row(output_png(), 0), (std::vector<Bytes>{{0, 0, 102, 255}, {0, 0, 153, 255}}));
 }
 
-TEST_F(Vexa_Draw_Pixels, empty_images_are_still_drawn_with_empty_rectangles) {
+TEST_F(VexaDrawPixels, EmptyImagesAreStillDrawnWithEmptyRectangles) {
     // [] is width 0 and height 0: end (x - 1, y + 1), row step 0; two empty
     // rows are width 0 and height 2: end (x - 1, y - 1).
     draw_with_trace(R"({"window": [1, 1], "color_buffer": false, "draws": [
@@ -179,7 +179,7 @@ TEST_F(Vexa_Draw_Pixels, empty_images_are_still_drawn_with_empty_rectangles) {
               }));
 }
 
-TEST_F(Vexa_Draw_Pixels, the_scene_palette_colours_the_output_and_the_png) {
+TEST_F(VexaDrawPixels, TheScenePaletteColoursTheOutputAndThePng) {
     // Entry i is [i, 255 - i, 7], except entry 3, which is [3, 252, 7, 100].
     std::string palette;
     for (int i = 0; i < 256; ++i) {

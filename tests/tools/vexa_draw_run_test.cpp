@@ -17,9 +17,9 @@ std::string file_contents(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class Vexa_Draw_Run : public tarnwick_test::Vexa_Draw_Test {};
+class VexaDrawRun : public tarnwick_test::Vexa_Draw_Test {};
 
-TEST_F(Vexa_Draw_Run, draws_the_built_in_scene_into_vexa_draw_png_of_the_window_size) {
+TEST_F(VexaDrawRun, DrawsTheBuiltInSceneIntoVexaDrawPngOfTheWindowSize) {
     const Program_Result result = vexa_draw({});
     ASSERT_EQ(result.exit_code, 0) << result.standard_error;
     EXPECT_EQ(result.standard_error, "");
@@ -34,7 +34,7 @@ TEST_F(Vexa_Draw_Run, draws_the_built_in_scene_into_vexa_draw_png_of_the_window_
     EXPECT_EQ(png.bit_depth, 8);
 }
 
-TEST_F(Vexa_Draw_Run, the_built_in_scene_is_the_demo_file) {
+TEST_F(VexaDrawRun, TheBuiltInSceneIsTheDemoFile) {
     ASSERT_EQ(vexa_draw({"-o", path("built-in.png"), "--trace", path("built-in.jsonl")}).exit_code, 0);
     ASSERT_EQ(vexa_draw({demo_scene_path, "-o", path("file.png"), "--trace", path("file.jsonl")}).exit_code, 0);
     const std::string picture = file_contents(path("built-in.png"));
@@ -43,7 +43,7 @@ TEST_F(Vexa_Draw_Run, the_built_in_scene_is_the_demo_file) {
     EXPECT_EQ(file_contents(path("built-in.jsonl")), file_contents(path("file.jsonl")));
 }
 
-TEST_F(Vexa_Draw_Run, every_trace_line_of_the_built_in_scene_has_the_fields_in_order) {
+TEST_F(VexaDrawRun, EveryTraceLineOfTheBuiltInSceneHasTheFieldsInOrder) {
     ASSERT_EQ(vexa_draw({"-o", path("out.png"), "--trace", path("calls.jsonl")}).exit_code, 0);
     const std::vector<std::string> lines = trace_lines();
     ASSERT_FALSE(lines.empty());
@@ -67,7 +67,7 @@ TEST_F(Vexa_Draw_Run, every_trace_line_of_the_built_in_scene_has_the_fields_in_o
     }
 }
 
-TEST_F(Vexa_Draw_Run, names_the_module_that_cannot_be_loaded_and_exits_1) {
+TEST_F(VexaDrawRun, NamesTheModuleThatCannotBeLoadedAndExits1) {
     const std::string scene = write_scene(R"({"window": [1, 1]})");
     const std::string not_a_module = write_scene("not a shared library", "text.vxm");
     const std::string missing = path("missing.vxm");
@@ -86,7 +86,7 @@ TEST_F(Vexa_Draw_Run, names_the_module_that_cannot_be_loaded_and_exits_1) {
 
 // A module named without a slash is the file of that name here, as for
 // every other file the program is given, not one the loader searches for.
-TEST_F(Vexa_Draw_Run, a_module_named_without_a_folder_is_the_file_in_the_current_folder) {
+TEST_F(VexaDrawRun, AModuleNamedWithoutAFolderIsTheFileInTheCurrentFolder) {
     std::filesystem::copy_file(TARNWICK_MODULE_PATH, path("tarnwick10.vxm"));
     const std::string scene = write_scene(R"({"window": [2, 2]})");
     const Program_Result result = vexa_draw({scene, "-o", path("out.png"), "--module", "tarnwick10.vxm"});
@@ -94,28 +94,28 @@ TEST_F(Vexa_Draw_Run, a_module_named_without_a_folder_is_the_file_in_the_current
     EXPECT_EQ(output_png().width, 2u);
 }
 
-TEST_F(Vexa_Draw_Run, reads_the_scene_before_the_module) {
+TEST_F(VexaDrawRun, ReadsTheSceneBeforeTheModule) {
     const std::string scene = write_scene(R"({"window": [1]})");
     const Program_Result result = vexa_draw({scene, "--module", path("missing.vxm")});
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.standard_error.rfind("vexa-draw: " + scene + ": window: ", 0), 0u) << result.standard_error;
 }
 
-TEST_F(Vexa_Draw_Run, loads_the_module_given) {
+TEST_F(VexaDrawRun, LoadsTheModuleGiven) {
     const Program_Result result =
         vexa_draw({write_scene(R"({"window": [2, 2]})"), "-o", path("out.png"), "--module", TARNWICK_MODULE_PATH});
     EXPECT_EQ(result.exit_code, 0) << result.standard_error;
     EXPECT_EQ(output_png().width, 2u);
 }
 
-TEST_F(Vexa_Draw_Run, a_scene_file_that_cannot_be_read_exits_2) {
+TEST_F(VexaDrawRun, ASceneFileThatCannotBeReadExits2) {
     const Program_Result result = vexa_draw({path("none.json"), "-o", path("out.png")});
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.standard_error.rfind("vexa-draw: " + path("none.json") + ": ", 0), 0u) << result.standard_error;
     EXPECT_TRUE(files().empty());
 }
 
-TEST_F(Vexa_Draw_Run, an_output_that_cannot_be_written_leaves_no_file) {
+TEST_F(VexaDrawRun, AnOutputThatCannotBeWrittenLeavesNoFile) {
     const std::string scene = write_scene(R"({"window": [1, 1]})");
     const Program_Result result = vexa_draw({scene, "-o", path("no-folder/out.png"), "--trace", path("calls.jsonl")});
     EXPECT_NE(result.exit_code, 0);
@@ -123,7 +123,7 @@ TEST_F(Vexa_Draw_Run, an_output_that_cannot_be_written_leaves_no_file) {
     EXPECT_EQ(files(), std::vector<std::string>{"scene.json"});
 }
 
-TEST_F(Vexa_Draw_Run, writes_an_empty_trace_when_no_call_reaches_the_device) {
+TEST_F(VexaDrawRun, WritesAnEmptyTraceWhenNoCallReachesTheDevice) {
     ASSERT_EQ(draw_with_trace(R"({"window": [1, 1]})").exit_code, 0);
     EXPECT_EQ(file_contents(path("calls.jsonl")), "");
 }
@@ -143,9 +143,9 @@ std::string palette_of(int entries) {
     return "[" + text + "]";
 }
 
-class Vexa_Draw_Bad_Scene : public tarnwick_test::Vexa_Draw_Test, public ::testing::WithParamInterface<Bad_Scene> {};
+class VexaDrawBadScene : public tarnwick_test::Vexa_Draw_Test, public ::testing::WithParamInterface<Bad_Scene> {};
 
-TEST_P(Vexa_Draw_Bad_Scene, exits_2_with_one_line_naming_file_and_place_and_writes_nothing) {
+TEST_P(VexaDrawBadScene, Exits2WithOneLineNamingFileAndPlaceAndWritesNothing) {
     const std::string scene = write_scene(GetParam().text);
     const Program_Result result = vexa_draw({scene, "-o", path("out.png"), "--trace", path("calls.jsonl")});
     EXPECT_EQ(result.exit_code, 2);
@@ -157,28 +157,28 @@ TEST_P(Vexa_Draw_Bad_Scene, exits_2_with_one_line_naming_file_and_place_and_writ
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Every_Class, Vexa_Draw_Bad_Scene,
+    EveryClass, VexaDrawBadScene,
     ::testing::Values(
-        Bad_Scene{"malformed_json", "{\"window\": [4, 4],\n \"draws\": [{\"at\": [0, 0] \"index8\": []}]}", "draws[0]"},
-        Bad_Scene{"missing_window", R"({"draws": []})", "window"},
-        Bad_Scene{"missing_at", R"({"window": [4, 4], "draws": [{"index8": [[1]]}]})", "draws[0].at"},
-        Bad_Scene{"ill_typed", R"({"window": [4, 4], "draws": [{"at": [0, "0"], "index8": []}]})", "draws[0].at[1]"},
-        Bad_Scene{"unknown_key", R"({"window": [4, 4], "draws": [{"at": [0, 0], "index8": [], "colour": 1}]})",
+        Bad_Scene{"MalformedJson", "{\"window\": [4, 4],\n \"draws\": [{\"at\": [0, 0] \"index8\": []}]}", "draws[0]"},
+        Bad_Scene{"MissingWindow", R"({"draws": []})", "window"},
+        Bad_Scene{"MissingAt", R"({"window": [4, 4], "draws": [{"index8": [[1]]}]})", "draws[0].at"},
+        Bad_Scene{"IllTyped", R"({"window": [4, 4], "draws": [{"at": [0, "0"], "index8": []}]})", "draws[0].at[1]"},
+        Bad_Scene{"UnknownKey", R"({"window": [4, 4], "draws": [{"at": [0, 0], "index8": [], "colour": 1}]})",
                   "draws[0].colour"},
-        Bad_Scene{"unequal_rows",
+        Bad_Scene{"UnequalRows",
                   R"({"window": [4, 4], "draws": [{"establish": {}}, {"establish": {}}, {"establish": {}},
                      {"at": [0, 0], "rgb32": [[[1, 2, 3, 4]], [[1, 2, 3, 4]], []]}]})",
                   "draws[3].rgb32[2]"},
-        Bad_Scene{"index_out_of_range", R"({"window": [4, 4], "draws": [{"at": [0, 0], "index8": [[256]]}]})",
+        Bad_Scene{"IndexOutOfRange", R"({"window": [4, 4], "draws": [{"at": [0, 0], "index8": [[256]]}]})",
                   "draws[0].index8[0][0]"},
-        Bad_Scene{"end_point_out_of_range",
-                  R"({"window": [4, 4], "draws": [{"at": [2147483647, 0], "index8": [[1, 2]]}]})", "draws[0]"},
-        Bad_Scene{"palette_of_255", R"({"window": [4, 4], "palette": )" + palette_of(255) + "}", "palette"},
-        Bad_Scene{"palette_of_257", R"({"window": [4, 4], "palette": )" + palette_of(257) + "}", "palette[256]"},
-        Bad_Scene{"unknown_clip", R"({"window": [4, 4], "draws": [{"at": [0, 0], "rgb32": [], "clip": "star"}]})",
+        Bad_Scene{"EndPointOutOfRange", R"({"window": [4, 4], "draws": [{"at": [2147483647, 0], "index8": [[1, 2]]}]})",
+                  "draws[0]"},
+        Bad_Scene{"PaletteOf255", R"({"window": [4, 4], "palette": )" + palette_of(255) + "}", "palette"},
+        Bad_Scene{"PaletteOf257", R"({"window": [4, 4], "palette": )" + palette_of(257) + "}", "palette[256]"},
+        Bad_Scene{"UnknownClip", R"({"window": [4, 4], "draws": [{"at": [0, 0], "rgb32": [], "clip": "star"}]})",
                   "draws[0].clip"},
-        Bad_Scene{"window_over_the_limit", R"({"window": [16385, 1]})", "window[0]"},
-        Bad_Scene{"not_an_object", R"([])", "(top level)"}),
+        Bad_Scene{"WindowOverTheLimit", R"({"window": [16385, 1]})", "window[0]"},
+        Bad_Scene{"NotAnObject", R"([])", "(top level)"}),
     [](const ::testing::TestParamInfo<Bad_Scene>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 using tarnwick_test::Png_File;
 using tarnwick_test::Program_Result;
 
-class Vexa_Draw_Scale : public tarnwick_test::Vexa_Draw_Test {};
+class VexaDrawScale : public tarnwick_test::Vexa_Draw_Test {};
 
 // A window whose neighbouring pixels all differ, so that any smoothing or an
 // off-by-one square shows.
@@ -18,7 +18,7 @@ constexpr const char* checker_scene = R"({"window": [3, 2], "clear": [9, 9, 9, 2
     "draws": [{"at": [0, 1], "rgb32": [[[255, 0, 0, 255], [0, 255, 0, 128], [0, 0, 255, 255]],
                                        [[1, 2, 3, 255], [250, 250, 250, 255], [7, 0, 7, 0]]]}]})";
 
-TEST_F(Vexa_Draw_Scale, each_pixel_becomes_a_square_of_its_own_colour_in_both_colour_systems) {
+TEST_F(VexaDrawScale, EachPixelBecomesASquareOfItsOwnColourInBothColourSystems) {
     const struct {
         const char* scene;
         int scale;
@@ -49,7 +49,7 @@ TEST_F(Vexa_Draw_Scale, each_pixel_becomes_a_square_of_its_own_colour_in_both_co
     }
 }
 
-TEST_F(Vexa_Draw_Scale, a_scale_outside_1_to_16_is_refused_and_writes_nothing) {
+TEST_F(VexaDrawScale, AScaleOutside1To16IsRefusedAndWritesNothing) {
     const std::string scene = write_scene(checker_scene);
     for (const char* scale : {"0", "17", "-2", "two"}) {
         SCOPED_TRACE(scale);
@@ -62,7 +62,7 @@ TEST_F(Vexa_Draw_Scale, a_scale_outside_1_to_16_is_refused_and_writes_nothing) {
 
 // The work a scale asks for is bounded before any is done: the PNG may be
 // as wide and as high as the largest window, no more.
-TEST_F(Vexa_Draw_Scale, a_png_over_16384_pixels_a_side_is_refused_before_the_module_loads) {
+TEST_F(VexaDrawScale, APngOver16384PixelsASideIsRefusedBeforeTheModuleLoads) {
     const struct {
         int width;
         int height;

@@ -12,7 +12,7 @@ namespace {
 
 using tarnwick_test::Program_Result;
 
-class Vexa_Draw_Thread_Setting : public tarnwick_test::Vexa_Draw_Test {
+class VexaDrawThreadSetting : public tarnwick_test::Vexa_Draw_Test {
 protected:
     // --version with TARNWICK_THREADS set to `setting` (unset when null).
     Program_Result version(const char* setting) const {
@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(Vexa_Draw_Thread_Setting, a_setting_of_no_known_form_is_warned_of_and_keeps_the_default) {
+TEST_F(VexaDrawThreadSetting, ASettingOfNoKnownFormIsWarnedOfAndKeepsTheDefault) {
     const Program_Result unset = version(nullptr);
     ASSERT_EQ(unset.exit_code, 0) << unset.standard_error;
     const std::string default_threads = threads_line(unset.standard_output);
@@ -50,7 +50,7 @@ TEST_F(Vexa_Draw_Thread_Setting, a_setting_of_no_known_form_is_warned_of_and_kee
     }
 }
 
-TEST_F(Vexa_Draw_Thread_Setting, a_drawing_run_warns_once_on_standard_error_and_draws) {
+TEST_F(VexaDrawThreadSetting, ADrawingRunWarnsOnceOnStandardErrorAndDraws) {
     write_scene(R"({"window": [1, 1]})");
     const Program_Result run = shell("TARNWICK_THREADS=4x TARNWICK_ISA=sse4.1 \"$0\" scene.json -o out.png");
     EXPECT_EQ(run.exit_code, 0);

@@ -36,9 +36,9 @@ std::string large_scene() {
            rows + "]}]}";
 }
 
-class Vexa_Draw_Threads : public tarnwick_test::Vexa_Draw_Test {};
+class VexaDrawThreads : public tarnwick_test::Vexa_Draw_Test {};
 
-TEST_F(Vexa_Draw_Threads, draws_the_same_picture_on_one_thread_and_on_several) {
+TEST_F(VexaDrawThreads, DrawsTheSamePictureOnOneThreadAndOnSeveral) {
     const std::string scene = write_scene(large_scene());
     Png_File one;
     for (const char* threads : {"1", "4"}) {
@@ -56,7 +56,7 @@ TEST_F(Vexa_Draw_Threads, draws_the_same_picture_on_one_thread_and_on_several) {
     }
 }
 
-TEST_F(Vexa_Draw_Threads, refuses_a_count_outside_1_to_64_and_writes_nothing) {
+TEST_F(VexaDrawThreads, RefusesACountOutside1To64AndWritesNothing) {
     for (const char* threads : {"0", "65", "-2", "four"}) {
         const Program_Result result = vexa_draw({"-o", path("out.png"), "--threads", threads});
         EXPECT_NE(result.exit_code, 0) << "--threads " << threads;

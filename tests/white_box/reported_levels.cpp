@@ -35,6 +35,10 @@ std::optional<std::vector<std::string>> flags_needed(std::string_view level) {
     // LZCNT appears as "abm" on Intel and AMD processors alike.
     if (level == "avx2")
         return std::vector<std::string>{"sse2", "ssse3", "sse4_1", "popcnt", "avx", "avx2", "bmi1", "bmi2", "abm"};
+    if (level == "avx512")
+        return std::vector<std::string>{"sse2",     "ssse3",    "sse4_1",     "popcnt",       "avx",  "avx2",
+                                        "bmi1",     "bmi2",     "abm",        "fma",          "f16c", "avx512f",
+                                        "avx512bw", "avx512vl", "avx512vbmi", "avx512_bitalg"};
     if (level == "neon") return std::vector<std::string>{"?"};  // never among the flags of an x86-64 processor
     return std::nullopt;
 }

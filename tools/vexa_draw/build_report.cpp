@@ -42,7 +42,7 @@ std::string unknown_setting_line(const Build_Report& build) {
     std::string line;
     if (build.instruction_set_unknown)
         line = quoted_variable("TARNWICK_ISA") +
-               " names no instruction-set level (scalar, sse2, sse41, avx2 or neon), so it caps nothing; the "
+               " names no instruction-set level (scalar, sse2, sse41, avx2, avx512 or neon), so it caps nothing; the "
                "renderer chose " +
                (build.instruction_set.empty() ? std::string("a level it did not name") : build.instruction_set);
     if (build.threads_unknown) {
