@@ -6,8 +6,9 @@
 // a row's run edges are the bits that differ from the one before them, and
 // their places are written out by counting trailing zeros, a fixed number
 // at a time past the last edge. Among runs shorter than a block no branch
-// depends on where one ends; a run longer than a block is passed over a
-// round of vectors at a time, and its end costs a branch.
+// depends on where one ends; a run longer than a block, and the run a row
+// starts in, is passed over a round of vectors at a time, and its end costs
+// a branch.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,72 +27,79 @@ template <Lanes L> struct Run_Scanning {
     static_assert(run_edge_spare >= 7 + 1);
 
     // The transparent pixels of a block of 64 at p, pixel k in bit k, and the
-    // pixel a row shorter than a block is filled up with. For passing over
-    // long runs, `matches` compares one vector of pixels, setting the byte
-    // lanes whose bits in `tested` (one for each pixel) tell a transparent
-    // pixel.
+    // pixel a row shorter than a block is filled up with; whether one pixel
+    // is drawable. For passing over long runs, `matches` compares one vector
+    // of pixels, setting the byte lanes whose bits in `tested` (one for each
+    // pixel) tell a transparent pixel.
     struct Magic_Pixels {
         using Pixel = std::uint8_t;
         std::uint64_t operator()(const std::uint8_t* p) const { return L::equal_byte_bits(p, magic_lanes); }
+        bool drawable(const std::uint8_t* p) const { return *p != transparent; }
         Mask<L> matches(const std::uint8_t* p) const { return L::eq8(L::load(p), magic_lanes); }
         static constexpr std::size_t vector_pixels = L::bytes;
         static constexpr std::uint64_t tested = L::all_bits;
+        static Magic_Pixels of(std::uint8_t index) { return {L::splat8(index), index}; }
         typename L::V magic_lanes;
         std::uint8_t transparent;
     };
     struct Zero_Alpha_Pixels {
         using Pixel = VT_RGB32;
         std::uint64_t operator()(const VT_RGB32* p) const { return L::zero_alpha_bits(p); }
+        bool drawable(const VT_RGB32* p) const { return p->a != 0; }
         Mask<L> matches(const VT_RGB32* p) const { return L::eq8(L::load(p), L::zero()); }
         static constexpr std::size_t vector_pixels = L::bytes / 4;
         static constexpr std::uint64_t tested = L::all_bits & 0x8888888888888888u;
+        static Zero_Alpha_Pixels of(VT_RGB32) { return {}; }
         VT_RGB32 transparent{};
     };
 
-    // Inside a run that a whole block before i belongs to: the first i' >= i
-    // from which the next four vectors of pixels are not all of that run
-    // (all drawable, or all transparent), or from which fewer than four are
-    // left. The four compares are taken together before one movemask, so
-    // long runs cost a few instructions a round, and their ends a branch.
-    template <bool Drawable, class Transparent> static std::size_t pass_over(const Transparent& transparent,
-                                                                             const typename Transparent::Pixel* src,
-                                                                             std::size_t i, std::size_t count) {
+    // Inside a run that pixel i - 1 belongs to, drawable (1) or transparent
+    // (0): the first i' >= i from which the next four vectors of pixels are
+    // not all of that run, or from which fewer than four are left. The four
+    // compares are taken together before one movemask each way, and the
+    // kind of run picks one without a branch, so long runs cost a few
+    // instructions a round, and their ends a branch.
+    template <class Transparent> static std::size_t pass_over(const Transparent& transparent,
+                                                              const typename Transparent::Pixel* src, std::size_t i,
+                                                              std::size_t count, std::uint64_t drawable) {
         constexpr std::size_t v = Transparent::vector_pixels;
+        constexpr std::uint64_t tested = Transparent::tested;
+        const std::uint64_t in_drawable = std::uint64_t{0} - drawable;
         for (; i + 4 * v <= count; i += 4 * v) {
             const auto m0 = transparent.matches(src + i);
             const auto m1 = transparent.matches(src + i + v);
             const auto m2 = transparent.matches(src + i + 2 * v);
             const auto m3 = transparent.matches(src + i + 3 * v);
-            if constexpr (Drawable) {
-                if ((L::bits8(L::either(L::either(m0, m1), L::either(m2, m3))) & Transparent::tested) != 0) break;
-            } else {
-                if ((L::bits8(L::both(L::both(m0, m1), L::both(m2, m3))) & Transparent::tested) != Transparent::tested)
-                    break;
-            }
+            const std::uint64_t some = L::bits8(L::either(L::either(m0, m1), L::either(m2, m3))) & tested;
+            const std::uint64_t every = L::bits8(L::both(L::both(m0, m1), L::both(m2, m3))) & tested;
+            // A drawable run ends at a transparent pixel, a transparent one
+            // at a drawable pixel.
+            if (((some & in_drawable) | ((every ^ tested) & ~in_drawable)) != 0) break;
         }
         return i;
     }
 
     // The transparent bits of the row's last pixels i .. count - 1, fewer
     // than a block, with every bit from count - i up set: from the row's
-    // last 64 pixels where it has them, else from a copy filled up with
-    // transparent pixels, so nothing outside the row is read.
+    // last 64 pixels where it has them, else from a copy of pixels i on
+    // filled up with transparent pixels, so nothing outside the row is read.
     template <class Transparent> static std::uint64_t last_block(const Transparent& transparent,
                                                                  const typename Transparent::Pixel* row, std::size_t i,
                                                                  std::size_t count) {
         const std::size_t n = count - i;
         if (count >= block) return transparent(row + count - block) >> (block - n) | ~std::uint64_t{0} << n;
-        return short_row(transparent, row, count);
+        return short_row<Transparent>(transparent.transparent, row + i, n);
     }
     // Out of line, so that the copy's room on the stack is made only for
-    // rows shorter than a block.
+    // rows shorter than a block; given the transparent pixel rather than
+    // its test, so that the test stays in registers in the callers.
     template <class Transparent>
-    [[gnu::noinline]] static std::uint64_t short_row(const Transparent& transparent,
+    [[gnu::noinline]] static std::uint64_t short_row(typename Transparent::Pixel transparent,
                                                      const typename Transparent::Pixel* row, std::size_t count) {
         typename Transparent::Pixel filled[block];
-        for (auto& pixel : filled) pixel = transparent.transparent;
+        for (auto& pixel : filled) pixel = transparent;
         std::memcpy(filled, row, count * sizeof(typename Transparent::Pixel));
-        return transparent(filled);
+        return Transparent::of(transparent)(filled);
     }
 
     // Writes i + k for every set bit k of `bits`, lowest first, to out, and
@@ -141,9 +149,15 @@ template <Lanes L> struct Run_Scanning {
     template <class Transparent> static std::size_t run_edges(const Transparent& transparent,
                                                               const typename Transparent::Pixel* src, std::size_t count,
                                                               std::uint16_t* edges) {
-        std::size_t n = 0;
-        std::uint64_t before = 0;  // the pixel before the block drawable, in bit 0
-        std::size_t i = 0;
+        // A row starts inside the run of its first pixel, which is passed
+        // over as a long run is, its start an edge if it is drawable; where
+        // nothing is passed over, the blocks start at 0 with nothing
+        // drawable before them.
+        std::uint64_t before = count != 0 && transparent.drawable(src) ? 1 : 0;  // the pixel before i, in bit 0
+        edges[0] = 0;
+        std::size_t i = pass_over(transparent, src, 0, count, before);
+        if (i == 0) before = 0;
+        std::size_t n = before;
         while (i + block <= count) {
             const std::uint64_t drawable = ~transparent(src + i);
             const std::uint64_t changes = drawable ^ (drawable << 1 | before);
@@ -154,8 +168,7 @@ template <Lanes L> struct Run_Scanning {
             if (changes != 0) {
                 n += put_edges(changes, i - block, edges + n);
             } else {
-                i = before != 0 ? pass_over<true>(transparent, src, i, count)
-                                : pass_over<false>(transparent, src, i, count);
+                i = pass_over(transparent, src, i, count, before);
             }
         }
         if (i < count) {
@@ -179,7 +192,7 @@ template <Lanes L> struct Run_Scanning {
             return count != 0 ? 2 : 0;
         }
         const auto index = static_cast<std::uint8_t>(magic);
-        return run_edges(Magic_Pixels{L::splat8(index), index}, src, count, edges);
+        return run_edges(Magic_Pixels::of(index), src, count, edges);
     }
 
     static std::size_t rgb32_run_edges(const VT_RGB32* src, std::size_t count, std::uint16_t* edges) {
