@@ -75,13 +75,6 @@ concept Basic_Lanes = requires(typename L::V a, typename L::V b, Mask<L> m, Mask
     L::store_unless(to, m, a);
     L::store_where32(to, m, a);
 
-    // Blocks of 64 pixels as one bit a pixel, pixel k in bit k, for the run
-    // scans: set where byte k of the 64 bytes at `from` equals byte lane
-    // k % bytes of a, and where RGB32 pixel k of the 64 (256 bytes) at
-    // `from` has alpha 0.
-    { L::equal_byte_bits(from, a) } -> std::same_as<std::uint64_t>;
-    { L::zero_alpha_bits(from) } -> std::same_as<std::uint64_t>;
-
     // Lanes from bits: byte lane k where bit k is set (with _msb: bit k ^ 7,
     // mask order), dword lane k where bit k is, and dword lane k (its top
     // bit, where masks are vectors) where bit (First + k) ^ 7 of the mask
@@ -141,6 +134,16 @@ template <class L>
 concept Lookup_Lanes = requires(typename L::V index, const std::uint8_t* table) {
     { L::lookup256(index, table) } -> std::same_as<typename L::V>;
     { L::cheap_lookup } -> std::convertible_to<bool>;
+};
+
+// What the run scans ask besides: blocks of 64 pixels as one bit a pixel,
+// pixel k in bit k, set where byte k of the 64 bytes at `from` equals byte
+// lane k % bytes of a, and where RGB32 pixel k of the 64 (256 bytes) at
+// `from` has alpha 0.
+template <class L>
+concept Block_Bit_Lanes = requires(typename L::V a, const void* from) {
+    { L::equal_byte_bits(from, a) } -> std::same_as<std::uint64_t>;
+    { L::zero_alpha_bits(from) } -> std::same_as<std::uint64_t>;
 };
 
 template <class L>

@@ -144,16 +144,6 @@ struct Avx512_Lanes {
     static bool all32(M m) { return (m & 0xFFFFu) == 0xFFFFu; }
     static M top_byte_set32(V a) { return _mm512_test_epi32_mask(a, _mm512_set1_epi32(static_cast<int>(0xFF000000u))); }
 
-    // Bit k: byte k of the 64 at p equals byte lane k of value; pixel k of
-    // the 64 RGB32 pixels at p has alpha 0, by lane tests of four vectors.
-    static std::uint64_t equal_byte_bits(const void* p, V value) { return eq8(load(p), value); }
-    static std::uint64_t zero_alpha_bits(const void* p) {
-        const auto* b = static_cast<const std::uint8_t*>(p);
-        const V alpha = splat32(0xFF000000u);
-        const auto sixteen = [&](std::size_t k) { return _mm512_testn_epi32_mask(load(b + 64 * k), alpha); };
-        return _mm512_kunpackd(_mm512_kunpackw(sixteen(3), sixteen(2)), _mm512_kunpackw(sixteen(1), sixteen(0)));
-    }
-
     static void store_unless(void* p, M kept, V value) { _mm512_mask_storeu_epi8(p, ~kept, value); }
     static void store_where32(void* p, M written, V value) {
         _mm512_mask_storeu_epi32(p, static_cast<__mmask16>(written), value);

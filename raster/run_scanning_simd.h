@@ -21,7 +21,9 @@
 namespace tarnwick {
 namespace {
 
-template <Lanes L> struct Run_Scanning {
+template <Lanes L>
+requires Block_Bit_Lanes<L>
+struct Run_Scanning {
     static constexpr std::size_t block = 64;
     // What put_edges writes at most past the last edge, and one more.
     static_assert(run_edge_spare >= 7 + 1);
