@@ -55,30 +55,38 @@ struct Run_Scanning {
         VT_RGB32 transparent{};
     };
 
-    // Inside a run that pixel i - 1 belongs to, drawable (1) or transparent
-    // (0): the first i' >= i from which the next four vectors of pixels are
-    // not all of that run, or from which fewer than four are left. The four
-    // compares are taken together before one movemask each way, and the
-    // kind of run picks one without a branch, so long runs cost a few
-    // instructions a round, and their ends a branch.
-    template <class Transparent> static std::size_t pass_over(const Transparent& transparent,
-                                                              const typename Transparent::Pixel* src, std::size_t i,
-                                                              std::size_t count, std::uint64_t drawable) {
+    // Inside a run that pixel i - 1 belongs to, drawable or transparent:
+    // the first i' >= i from which the next four vectors of pixels are not
+    // all of that run, or from which fewer than four are left. The four
+    // compares are taken together before one movemask, so long runs cost a
+    // few instructions a round, and their ends a branch.
+    template <bool Drawable, class Transparent> static std::size_t pass_over(const Transparent& transparent,
+                                                                             const typename Transparent::Pixel* src,
+                                                                             std::size_t i, std::size_t count) {
         constexpr std::size_t v = Transparent::vector_pixels;
-        constexpr std::uint64_t tested = Transparent::tested;
-        const std::uint64_t in_drawable = std::uint64_t{0} - drawable;
         for (; i + 4 * v <= count; i += 4 * v) {
             const auto m0 = transparent.matches(src + i);
             const auto m1 = transparent.matches(src + i + v);
             const auto m2 = transparent.matches(src + i + 2 * v);
             const auto m3 = transparent.matches(src + i + 3 * v);
-            const std::uint64_t some = L::bits8(L::either(L::either(m0, m1), L::either(m2, m3))) & tested;
-            const std::uint64_t every = L::bits8(L::both(L::both(m0, m1), L::both(m2, m3))) & tested;
-            // A drawable run ends at a transparent pixel, a transparent one
-            // at a drawable pixel.
-            if (((some & in_drawable) | ((every ^ tested) & ~in_drawable)) != 0) break;
+            if constexpr (Drawable) {
+                if ((L::bits8(L::either(L::either(m0, m1), L::either(m2, m3))) & Transparent::tested) != 0) break;
+            } else {
+                if ((L::bits8(L::both(L::both(m0, m1), L::both(m2, m3))) & Transparent::tested) != Transparent::tested)
+                    break;
+            }
         }
         return i;
+    }
+    // The same after a pixel that is drawable where `drawable` is 1 and
+    // transparent where it is 0. The kind of run mostly stays from one row
+    // start, or one block without edges, to the next, so this branch is
+    // foreseen on long runs; on sprite runs it is taken once a row.
+    template <class Transparent> static std::size_t pass_over(const Transparent& transparent,
+                                                              const typename Transparent::Pixel* src, std::size_t i,
+                                                              std::size_t count, std::uint64_t drawable) {
+        return drawable != 0 ? pass_over<true>(transparent, src, i, count)
+                             : pass_over<false>(transparent, src, i, count);
     }
 
     // The transparent bits of the row's last pixels i .. count - 1, fewer
