@@ -18,6 +18,12 @@ namespace tarnwick {
 template <class Find_Edges, class Run>
 void for_each_run(std::size_t count, std::size_t max_run, Find_Edges find_edges, Run run) {
     std::uint16_t edges[run_scan_pixels + run_edge_spare];
+    if (count <= run_scan_pixels) {
+        // One chunk, the row as wide as most are: no run goes on past it.
+        const std::size_t stop = find_edges(0, count, edges);
+        for (std::size_t j = 0; j < stop; j += 2) run(edges[j], edges[j + 1]);
+        return;
+    }
     const auto pass = [&](std::size_t first, std::size_t last) {
         for (; last - first > max_run; first += max_run) run(first, first + max_run);
         run(first, last);
