@@ -14,27 +14,23 @@ namespace tarnwick {
 namespace {
 
 // The run scanning and scratch-row substitution of either pixel kind, from
-// the selected level; the loops are copied out of its table, as the scans
-// are called once per run.
+// the selected level; the loops are copied out of its table, as they are
+// called once per chunk of a row.
 struct Run_Loops {
     explicit Run_Loops(const Pixel_Loops& loops, std::int32_t magic_index, const std::uint8_t* highlight_palette)
-        : index8_find_drawable(loops.index8_find_drawable),
-          index8_find_transparent(loops.index8_find_transparent),
-          rgb32_find_drawable(loops.rgb32_find_drawable),
-          rgb32_find_transparent(loops.rgb32_find_transparent),
+        : index8_run_edges(loops.index8_run_edges),
+          rgb32_run_edges(loops.rgb32_run_edges),
           index8_row_substitute(loops.index8_row_substitute),
           rgb32_row_substitute(loops.rgb32_row_substitute),
           magic(magic_index),
           palette(highlight_palette) {}
 
-    std::size_t find_drawable(const std::uint8_t* src, std::size_t n) const {
-        return index8_find_drawable(src, n, magic);
+    std::size_t run_edges(const std::uint8_t* src, std::size_t n, std::uint16_t* edges) const {
+        return index8_run_edges(src, n, magic, edges);
     }
-    std::size_t find_transparent(const std::uint8_t* src, std::size_t n) const {
-        return index8_find_transparent(src, n, magic);
+    std::size_t run_edges(const VT_RGB32* src, std::size_t n, std::uint16_t* edges) const {
+        return rgb32_run_edges(src, n, edges);
     }
-    std::size_t find_drawable(const VT_RGB32* src, std::size_t n) const { return rgb32_find_drawable(src, n); }
-    std::size_t find_transparent(const VT_RGB32* src, std::size_t n) const { return rgb32_find_transparent(src, n); }
     void substitute(const std::uint8_t* src, std::uint8_t* dst, std::size_t n, std::uint32_t row_word,
                     std::uint32_t column_phase) const {
         index8_row_substitute(src, dst, n, row_word, column_phase, palette);
@@ -44,10 +40,8 @@ struct Run_Loops {
         rgb32_row_substitute(src, dst, n, row_word, column_phase);
     }
 
-    decltype(Pixel_Loops::index8_find_drawable) index8_find_drawable;
-    decltype(Pixel_Loops::index8_find_transparent) index8_find_transparent;
-    decltype(Pixel_Loops::rgb32_find_drawable) rgb32_find_drawable;
-    decltype(Pixel_Loops::rgb32_find_transparent) rgb32_find_transparent;
+    decltype(Pixel_Loops::index8_run_edges) index8_run_edges;
+    decltype(Pixel_Loops::rgb32_run_edges) rgb32_run_edges;
     decltype(Pixel_Loops::index8_row_substitute) index8_row_substitute;
     decltype(Pixel_Loops::rgb32_row_substitute) rgb32_row_substitute;
     std::int32_t magic;
@@ -73,13 +67,14 @@ bool has_no_transparent_pixel(const Host_Image<VT_RGB32>& image, const Pixel_Loo
 // scratch row, in segments of its width that no run crosses, and their runs
 // point into it with row step 0.
 template <bool Highlighted, class Pixel>
-void forward_runs(const Forward_Request<Pixel>& request, const Pixel_Loops& pixel_loops) {
+[[gnu::flatten]] void forward_runs(const Forward_Request<Pixel>& request, const Pixel_Loops& pixel_loops) {
     const Host_Image<Pixel>& image = request.image;
     const std::int64_t width = std::int64_t{image.end.x} - image.start.x + 1;
     const std::int64_t height = std::int64_t{image.start.y} - image.end.y + 1;
     if (width <= 0 || height <= 0) return;
     constexpr std::size_t longest_run =
         Highlighted ? scratch_row_pixels : std::numeric_limits<std::int32_t>::max() / sizeof(Pixel);
+    static_assert(longest_run >= run_scan_pixels);
     const std::int64_t segment_width = Highlighted ? scratch_row_pixels : width;
     const Run_Loops loops(pixel_loops, request.magic, request.palette);
     Image_Rows<Pixel> rows;
@@ -110,8 +105,10 @@ void forward_runs(const Forward_Request<Pixel>& request, const Pixel_Loops& pixe
             }
             const std::int64_t x = rows.x + segment;
             for_each_run(
-                count, longest_run, [&](std::size_t i, std::size_t n) { return loops.find_drawable(source + i, n); },
-                [&](std::size_t i, std::size_t n) { return loops.find_transparent(source + i, n); },
+                count, longest_run,
+                [&](std::size_t i, std::size_t n, std::uint16_t* edges) {
+                    return loops.run_edges(source + i, n, edges);
+                },
                 [&](std::size_t first, std::size_t last) {
                     const VT_DCI_Point run_start{static_cast<std::int32_t>(x + static_cast<std::int64_t>(first)), y};
                     const VT_DCI_Point run_end{static_cast<std::int32_t>(x + static_cast<std::int64_t>(last) - 1), y};

@@ -136,6 +136,16 @@ concept Lookup_Lanes = requires(typename L::V index, const std::uint8_t* table) 
     { L::cheap_lookup } -> std::convertible_to<bool>;
 };
 
+// What the run scans ask besides: blocks of 64 pixels as one bit a pixel,
+// pixel k in bit k, set where byte k of the 64 bytes at `from` equals byte
+// lane k % bytes of a, and where RGB32 pixel k of the 64 (256 bytes) at
+// `from` has alpha 0.
+template <class L>
+concept Block_Bit_Lanes = requires(typename L::V a, const void* from) {
+    { L::equal_byte_bits(from, a) } -> std::same_as<std::uint64_t>;
+    { L::zero_alpha_bits(from) } -> std::same_as<std::uint64_t>;
+};
+
 template <class L>
 concept Lanes = Basic_Lanes<L> &&
     (!L::has_lookup || Lookup_Lanes<L>)&&(L::has_byte_products ? Byte_Product_Lanes<L> : Word_Product_Lanes<L>);

@@ -40,6 +40,29 @@ struct Avx2_Lanes : Whole_Lane_Masks<Avx2_Lanes> {
     static V unless(V m, V b) { return _mm256_andnot_si256(m, b); }
     static std::uint32_t bits8(V v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
 
+    // Bit k: byte k of the 64 at p equals byte lane k % 32 of value.
+    static std::uint64_t equal_byte_bits(const void* p, V value) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        return std::uint64_t{bits8(eq8(load(b), value))} | std::uint64_t{bits8(eq8(load(b + 32), value))} << 32;
+    }
+    // Bit k: pixel k of the 64 RGB32 pixels at p has alpha 0. The alphas of
+    // 32 pixels are narrowed to 32 bytes; the packs work within halves, which
+    // leaves groups of four pixels in the order 0, 2, 4, 6, 1, 3, 5, 7, put
+    // back in order before the movemask.
+    static std::uint64_t zero_alpha_bits(const void* p) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        const auto zero_alphas = [](const std::uint8_t* q) {
+            const V low = _mm256_packs_epi32(alphas(q), alphas(q + 32));
+            const V high = _mm256_packs_epi32(alphas(q + 64), alphas(q + 96));
+            const V groups = _mm256_packus_epi16(low, high);
+            const V ordered = _mm256_permutevar8x32_epi32(groups, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+            return std::uint64_t{bits8(eq8(ordered, zero()))};
+        };
+        return zero_alphas(b) | zero_alphas(b + 128) << 32;
+    }
+    // The alpha of each of the eight pixels at p, in its 32-bit lane.
+    static V alphas(const std::uint8_t* p) { return _mm256_srli_epi32(load(p), 24); }
+
     // Byte lane k set where bit k of bits is (k < 32); with _msb, where bit
     // k ^ 7 is (mask order).
     static V byte_mask(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x8040201008040201ull); }

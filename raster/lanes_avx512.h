@@ -87,6 +87,22 @@ struct Avx512_256_Lanes : Avx2_Lanes {
     static bool all32(M m) { return (m & 0xFFu) == 0xFFu; }
     static M top_byte_set32(V a) { return _mm256_test_epi32_mask(a, _mm256_set1_epi32(static_cast<int>(0xFF000000u))); }
 
+    // Bit k: byte k of the 64 at p equals byte lane k % 32 of value; pixel
+    // k of the 64 RGB32 pixels at p has alpha 0. The compares and lane tests
+    // give the bits themselves, put together in mask registers.
+    static std::uint64_t equal_byte_bits(const void* p, V value) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        return _mm512_kunpackd(eq8(load(b + 32), value), eq8(load(b), value));
+    }
+    static std::uint64_t zero_alpha_bits(const void* p) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        const V alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+        const auto eight = [&](std::size_t k) { return _mm256_testn_epi32_mask(load(b + 32 * k), alpha); };
+        const auto sixteen = [&](std::size_t k) { return _mm512_kunpackb(eight(k + 1), eight(k)); };
+        const auto thirty_two = [&](std::size_t k) { return _mm512_kunpackw(sixteen(k + 2), sixteen(k)); };
+        return _mm512_kunpackd(thirty_two(4), thirty_two(0));
+    }
+
     static void store_unless(void* p, M kept, V value) { _mm256_mask_storeu_epi8(p, ~kept, value); }
     static void store_where32(void* p, M written, V value) {
         _mm256_mask_storeu_epi32(p, static_cast<__mmask8>(written), value);

@@ -58,6 +58,21 @@ struct Neon_Lanes : Whole_Lane_Masks<Neon_Lanes> {
         return std::uint32_t{vaddv_u8(vget_low_u8(placed))} | std::uint32_t{vaddv_u8(vget_high_u8(placed))} << 8;
     }
 
+    // Bit k: byte k of the 64 at p equals byte lane k % 16 of value.
+    static std::uint64_t equal_byte_bits(const void* p, V value) {
+        const uint8x16x4_t b = vld1q_u8_x4(static_cast<const std::uint8_t*>(p));
+        return bits64(vceqq_u8(b.val[0], value), vceqq_u8(b.val[1], value), vceqq_u8(b.val[2], value),
+                      vceqq_u8(b.val[3], value));
+    }
+    // Bit k: pixel k of the 64 RGB32 pixels at p has alpha 0; each
+    // de-interleaving load gives the alphas of 16 pixels as one vector.
+    static V alphas(const std::uint8_t* p) { return vld4q_u8(p).val[3]; }
+    static std::uint64_t zero_alpha_bits(const void* p) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        return bits64(vceqzq_u8(alphas(b)), vceqzq_u8(alphas(b + 64)), vceqzq_u8(alphas(b + 128)),
+                      vceqzq_u8(alphas(b + 192)));
+    }
+
     // Byte lane k set where bit k of bits is (k < 16); with _msb, where bit
     // k ^ 7 is (mask order).
     static V byte_mask(std::uint32_t bits) {
@@ -141,6 +156,17 @@ struct Neon_Lanes : Whole_Lane_Masks<Neon_Lanes> {
     }
 
 private:
+    // One bit per byte lane of four masks of whole lanes, lane k of a in bit
+    // k, of b in bit 16 + k and so on: each lane kept as its bit of a byte,
+    // and the bytes summed pairwise until eight remain.
+    static std::uint64_t bits64(V a, V b, V c, V d) {
+        static constexpr std::uint8_t bit_of_lane[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+        const V bit = vld1q_u8(bit_of_lane);
+        const V ab = vpaddq_u8(vandq_u8(a, bit), vandq_u8(b, bit));
+        const V cd = vpaddq_u8(vandq_u8(c, bit), vandq_u8(d, bit));
+        const V abcd = vpaddq_u8(ab, cd);
+        return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(abcd, abcd)), 0);
+    }
     static uint16x8_t u16(V v) { return vreinterpretq_u16_u8(v); }
     static uint32x4_t u32(V v) { return vreinterpretq_u32_u8(v); }
 };

@@ -47,6 +47,27 @@ struct Sse2_Lanes : Whole_Lane_Masks<Sse2_Lanes> {
     static V add_saturate8(V a, V b) { return _mm_adds_epu8(a, b); }
     static std::uint32_t bits8(V v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); }
 
+    // Bit k: byte k of the 64 at p equals byte lane k % 16 of value.
+    static std::uint64_t equal_byte_bits(const void* p, V value) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        return std::uint64_t{bits8(eq8(load(b), value))} | std::uint64_t{bits8(eq8(load(b + 16), value))} << 16 |
+               std::uint64_t{bits8(eq8(load(b + 32), value))} << 32 |
+               std::uint64_t{bits8(eq8(load(b + 48), value))} << 48;
+    }
+    // Bit k: pixel k of the 64 RGB32 pixels at p has alpha 0. The alphas of
+    // 16 pixels are narrowed to 16 bytes, so one movemask takes 16 pixels.
+    static std::uint64_t zero_alpha_bits(const void* p) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        const auto zero_alphas = [](const std::uint8_t* q) {
+            const V low = _mm_packs_epi32(alphas(q), alphas(q + 16));
+            const V high = _mm_packs_epi32(alphas(q + 32), alphas(q + 48));
+            return std::uint64_t{bits8(eq8(_mm_packus_epi16(low, high), zero()))};
+        };
+        return zero_alphas(b) | zero_alphas(b + 64) << 16 | zero_alphas(b + 128) << 32 | zero_alphas(b + 192) << 48;
+    }
+    // The alpha of each of the four pixels at p, in its 32-bit lane.
+    static V alphas(const std::uint8_t* p) { return _mm_srli_epi32(load(p), 24); }
+
     // Byte lane k set where bit k of bits is (k < 16); with _msb, where bit
     // k ^ 7 is (mask order).
     static V byte_mask(std::uint32_t bits) { return test_bits(spread_bytes(bits), 0x8040201008040201ull); }

@@ -12,8 +12,9 @@ static_assert(Lanes<Avx512_Lanes> && Lanes<Avx512_256_Lanes> && Lanes<Avx2_Lanes
 static_assert(Lanes<Whole_Stores<Avx512_Lanes>> && Lanes<Whole_Stores<Avx512_256_Lanes>>);
 
 // Index8 and the palette search on 32-byte vectors, RGB32 on 64-byte ones
-// (bench/README.md gives the figures that chose them); the run scans as
-// AVX2 runs them, their masks being vectors.
+// (bench/README.md gives the figures that chose them); the run scans on
+// 32-byte vectors, their block bits straight from compares into mask
+// registers.
 // Built with AVX-512 F, BW, VL, VBMI and BITALG, with AVX2's flags, and
 // with FMA and F16C, which the compilers take with AVX-512F.
 constexpr Cpu_Features needs = cpu_feature::sse2 | cpu_feature::ssse3 | cpu_feature::sse41 | cpu_feature::popcnt |
@@ -56,8 +57,7 @@ template <bool Masked, bool Highlighted> void rgb32_image(const Image_Rows<VT_RG
 
 constexpr Level_Tables avx512_tables() {
     Level_Tables tables =
-        simd_level_tables<Avx512_256_Lanes, Sse41_Lanes, Avx512_Lanes, Avx512_256_Lanes, Avx2_Lanes, Sse41_Lanes>(
-            needs);
+        simd_level_tables<Avx512_256_Lanes, Sse41_Lanes, Avx512_Lanes, Avx512_256_Lanes, Avx512_256_Lanes>(needs);
     tables.loops.index8_image = flag_table<void(const Image_Rows<std::uint8_t>&)>([](auto masked, auto highlighted) {
         return &index8_image<decltype(masked)::value, decltype(highlighted)::value>;
     });

@@ -15,9 +15,8 @@ extern constinit const Level_Tables scalar_level_tables = {
     {
         Scalar_Images::index8_images(),
         Scalar_Images::rgb32_images(),
-        scalar::index8_find_drawable,
-        scalar::index8_find_transparent,
-        scalar::rgb32_find_drawable,
+        scalar::index8_run_edges,
+        scalar::rgb32_run_edges,
         scalar::rgb32_find_transparent,
         scalar::index8_row_substitute,
         scalar::rgb32_row_substitute,

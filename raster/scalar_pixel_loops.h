@@ -26,9 +26,8 @@ void index8_row_substitute(const std::uint8_t* src, std::uint8_t* dst, std::size
 void rgb32_row_substitute(const VT_RGB32* src, VT_RGB32* dst, std::size_t count, std::uint32_t row_word,
                           std::uint32_t column_phase);
 
-std::size_t index8_find_drawable(const std::uint8_t* src, std::size_t count, std::int32_t magic);
-std::size_t index8_find_transparent(const std::uint8_t* src, std::size_t count, std::int32_t magic);
-std::size_t rgb32_find_drawable(const VT_RGB32* src, std::size_t count);
+std::size_t index8_run_edges(const std::uint8_t* src, std::size_t count, std::int32_t magic, std::uint16_t* edges);
+std::size_t rgb32_run_edges(const VT_RGB32* src, std::size_t count, std::uint16_t* edges);
 std::size_t rgb32_find_transparent(const VT_RGB32* src, std::size_t count);
 
 std::uint8_t nearest_entry(VT_RGB32 color, const VT_Palette_Entry* entries);

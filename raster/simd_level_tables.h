@@ -25,22 +25,20 @@ namespace tarnwick {
 namespace {
 
 // The Index8 loops and the palette search on Wide and Narrow, the RGB32
-// loops on Rgb32_Wide and Rgb32_Narrow, the run scans on Scan_Wide and
-// Scan_Narrow (by default all on Wide and Narrow).
-template <Lanes Wide, Lanes Narrow, Lanes Rgb32_Wide = Wide, Lanes Rgb32_Narrow = Narrow, Lanes Scan_Wide = Wide,
-          Lanes Scan_Narrow = Narrow>
+// loops on Rgb32_Wide and Rgb32_Narrow (by default Wide and Narrow), the
+// run scans on Scan (by default Wide).
+template <Lanes Wide, Lanes Narrow, Lanes Rgb32_Wide = Wide, Lanes Rgb32_Narrow = Narrow, Lanes Scan = Wide>
 constexpr Level_Tables simd_level_tables(Cpu_Features needs) {
     using Index8 = Index8_Rows<Wide, Narrow>;
     using Rgb32 = Rgb32_Rows<Rgb32_Wide, Rgb32_Narrow>;
-    using Scanning = Run_Scanning<Scan_Wide, Scan_Narrow>;
+    using Scanning = Run_Scanning<Scan>;
     using Images = Image_Loops<Index8, Rgb32>;
     return Level_Tables{
         Pixel_Loops{
             Images::index8_images(),
             Images::rgb32_images(),
-            Scanning::index8_find_drawable,
-            Scanning::index8_find_transparent,
-            Scanning::rgb32_find_drawable,
+            Scanning::index8_run_edges,
+            Scanning::rgb32_run_edges,
             Scanning::rgb32_find_transparent,
             Index8::row_substitute,
             Rgb32::row_substitute,

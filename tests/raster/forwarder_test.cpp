@@ -227,6 +227,65 @@ TEST_F(Forwarding, RGB32ImagesGoWholeExactlyWhenNoneOfTheirPixelsIsTransparent) 
     }
 }
 
+bool contains(const std::vector<std::int32_t>& xs, std::int32_t x) {
+    return std::find(xs.begin(), xs.end(), x) != xs.end();
+}
+
+// Rows are scanned for runs 2048 pixels at a time; a plain run goes on
+// across those places as one call.
+TEST_F(Forwarding, PlainRunsAreWholeAcrossThePlacesWhereRowsAreScannedInParts) {
+    constexpr std::int32_t width = 7000;
+    // The transparent pixels of each row: a run up to pixel 2047 and one
+    // from 2049 across 4096; runs over whole 2048-pixel parts of the row to
+    // its end; a run from 2048 to 4095.
+    const std::vector<std::vector<std::int32_t>> transparent = {{100, 2048, 5000}, {10}, {2047, 4096}};
+    const auto rows = static_cast<std::int32_t>(transparent.size());
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(rows * width));
+    std::vector<VT_RGB32> colors(indices.size());
+    std::vector<Expected_Call> index8_calls, rgb32_calls;
+    const VT_DCI_Point start{-50, 9}, end{-50 + width - 1, 9 - rows + 1};
+    for (std::int32_t k = 0; k < rows; ++k) {
+        const auto at = [&](std::int32_t i) { return static_cast<std::size_t>(k * width + i); };
+        for (std::int32_t i = 0; i < width; ++i) {
+            const bool drawable = !contains(transparent[k], i);
+            indices[at(i)] = drawable ? static_cast<std::uint8_t>(i % 240) : M;
+            colors[at(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
+                             static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(drawable ? 1 + i % 255 : 0)};
+        }
+        // Each run ends at a transparent pixel or at the row's end.
+        std::vector<std::int32_t> stops = transparent[k];
+        stops.push_back(width);
+        std::int32_t first = 0;
+        for (const std::int32_t stop : stops) {
+            if (stop > first) {
+                const std::int32_t y = start.y - k;
+                const std::int32_t length = stop - first;
+                std::vector<std::uint32_t> index_values(indices.begin() + static_cast<std::ptrdiff_t>(at(first)),
+                                                        indices.begin() + static_cast<std::ptrdiff_t>(at(stop)));
+                index8_calls.push_back({Index8,
+                                        {start.x + first, y},
+                                        {start.x + stop - 1, y},
+                                        length,
+                                        indices.data() + at(first),
+                                        {index_values}});
+                rgb32_calls.push_back({RGB32,
+                                       {start.x + first, y},
+                                       {start.x + stop - 1, y},
+                                       4 * length,
+                                       colors.data() + at(first),
+                                       {words(colors.data() + at(first), static_cast<std::size_t>(length))}});
+            }
+            first = stop + 1;
+        }
+    }
+
+    runs(start, end, width, indices.data());
+    expect(index8_calls, indices);
+    below.log.clear();
+    runs(start, end, 4 * width, colors.data());
+    expect(rgb32_calls, colors);
+}
+
 // ---- Highlighted ---------------------------------------------------------
 
 struct Pattern_Case {
@@ -243,10 +302,6 @@ const std::vector<Pattern_Case> pattern_cases = {
     {{29, 33}, 6, {31, 34}, {32, 33}},
     {{-2, 0}, 6, {0, 1}, {0, 1}},
 };
-
-bool contains(const std::vector<std::int32_t>& xs, std::int32_t x) {
-    return std::find(xs.begin(), xs.end(), x) != xs.end();
-}
 
 TEST_F(Forwarding, HighlightedIndex8SubstitutesThePatternColumnsOfEachRow) {
     use_test_highlight_palette();

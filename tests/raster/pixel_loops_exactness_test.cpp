@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -227,84 +228,117 @@ TEST_P(PixelLoopExactness, Rgb32WritersMatchTheScalarLoops) {
     run_seeded_cases(200000, [&](Random_Case& random) { return writers_agree(level(), random, rgb32_writers, 4); });
 }
 
-// A scan over one row; the row starts with a run of pixels the scan passes
-// over, so that the answers spread over the whole row.
-struct Scanner {
-    const char* name;
-    std::size_t pixel_bytes;
-    bool finds_drawable;
-    std::size_t (*run)(const Pixel_Loops& loops, const std::uint8_t* src, std::size_t count, std::int32_t magic);
-};
-
-const Scanner scanners[] = {
-    {"index8_find_drawable", 1, true,
-     [](const Pixel_Loops& l, const std::uint8_t* src, std::size_t count, std::int32_t magic) {
-         return l.index8_find_drawable(src, count, magic);
-     }},
-    {"index8_find_transparent", 1, false,
-     [](const Pixel_Loops& l, const std::uint8_t* src, std::size_t count, std::int32_t magic) {
-         return l.index8_find_transparent(src, count, magic);
-     }},
-    {"rgb32_find_drawable", 4, true,
-     [](const Pixel_Loops& l, const std::uint8_t* src, std::size_t count, std::int32_t) {
-         return l.rgb32_find_drawable(reinterpret_cast<const VT_RGB32*>(src), count);
-     }},
-    {"rgb32_find_transparent", 4, false,
-     [](const Pixel_Loops& l, const std::uint8_t* src, std::size_t count, std::int32_t) {
-         return l.rgb32_find_transparent(reinterpret_cast<const VT_RGB32*>(src), count);
-     }},
-};
-
-// A row of `count` pixels whose first `lead` pixels the scan passes over.
-std::vector<std::uint8_t> scanned_row(Random_Case& random, const Scanner& scanner, std::size_t count,
-                                      std::int32_t magic, std::size_t lead) {
-    if (scanner.pixel_bytes == 1) {
-        auto row = random.index_row(count, magic);
-        const auto index = static_cast<std::uint8_t>(magic);
+// A row for the run scans, from whether each pixel is to be drawable. The
+// values leave it to the magic index or the alpha alone: Index8 pixels are
+// any index but the magic one or are it, RGB32 pixels have any colour bytes
+// and any alpha but 0 or have alpha 0. With a magic value outside 0..255
+// every index is drawable.
+struct Scan_Row {
+    Scan_Row(Random_Case& random, std::size_t pixel_bytes, std::int32_t magic_value, const std::vector<bool>& drawable)
+        : count(drawable.size()), magic(magic_value), source(count * pixel_bytes, random.misalignment()) {
+        std::vector<std::uint8_t> bytes(count * pixel_bytes);
         const bool magic_is_index = magic >= 0 && magic <= 255;
-        for (std::size_t i = 0; i < lead && magic_is_index; ++i) {
-            if (scanner.finds_drawable)
-                row[i] = index;
-            else if (row[i] == index)
-                row[i] = static_cast<std::uint8_t>(index + 1);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (pixel_bytes == 1) {
+                std::uint8_t index = random.byte();
+                if (magic_is_index && (index == magic) == drawable[i])
+                    index = static_cast<std::uint8_t>(drawable[i] ? magic + 1 : magic);
+                bytes[i] = index;
+            } else {
+                const std::uint8_t alpha = !drawable[i] ? 0 : random.one_in(2) ? 255 : 1 + random.below(255);
+                const VT_RGB32 pixel{random.byte(), random.byte(), random.byte(), alpha};
+                std::memcpy(bytes.data() + 4 * i, &pixel, 4);
+            }
         }
-        return row;
+        source.fill(bytes.data());
     }
-    auto row = random.rgb32_row(count);
-    for (std::size_t i = 0; i < lead; ++i) {
-        if (scanner.finds_drawable)
-            row[i].a = 0;
-        else if (row[i].a == 0)
-            row[i].a = static_cast<std::uint8_t>(1 + random.below(255));
+
+    std::string describe() const {
+        std::ostringstream out;
+        out << "count " << count << ", magic " << magic << ", source at +"
+            << reinterpret_cast<std::uintptr_t>(source.row()) % 64;
+        return out.str();
     }
-    std::vector<std::uint8_t> bytes(count * 4);
-    if (count != 0) std::memcpy(bytes.data(), row.data(), bytes.size());
-    return bytes;
+
+    std::size_t count;
+    std::int32_t magic;
+    Canary_Buffer source;
+};
+
+// Drawable and transparent runs in turn, their lengths leaning to 1 and to
+// the 64 pixels of a scan block, so that runs start and end at block
+// boundaries and cover whole blocks.
+std::vector<bool> random_runs(Random_Case& random, std::size_t count) {
+    std::vector<bool> drawable(count);
+    bool here = random.one_in(2);
+    for (std::size_t i = 0; i < count; here = !here) {
+        const std::uint32_t kind = random.below(4);
+        const std::size_t length = kind == 0   ? 1 + random.below(3)
+                                   : kind == 1 ? 62 + random.below(5)
+                                               : 1 + random.below(kind == 2 ? 20 : 300);
+        for (const std::size_t end = std::min(count, i + length); i < end; ++i) drawable[i] = here;
+    }
+    return drawable;
 }
 
-// Scans the row with the scalar loops and with `level`.
-::testing::AssertionResult same_scan(const Level_Loops& level, Random_Case& random, const Scanner& scanner,
-                                     std::size_t count, std::int32_t magic, std::size_t lead) {
-    const auto row = scanned_row(random, scanner, count, magic, lead);
-    Canary_Buffer source(row.size(), random.misalignment());
-    source.fill(row.data());
-    const std::size_t want = scanner.run(*scalar_loops().loops, source.row(), count, magic);
-    const std::size_t got = scanner.run(*level.loops, source.row(), count, magic);
+// A run scan of one row: the edges it gives, or the answer of the search,
+// made into a list of positions so that every scan compares alike. The
+// edges go into a table of exactly the room the scans are given, between
+// canaries.
+struct Scan {
+    const char* name;
+    std::size_t pixel_bytes;
+    std::vector<std::size_t> (*run)(const Pixel_Loops& loops, const Scan_Row& row, std::uint16_t* edges);
+};
+
+std::vector<std::size_t> positions(const std::uint16_t* edges, std::size_t n) { return {edges, edges + n}; }
+
+const VT_RGB32* pixels(const Scan_Row& row) { return reinterpret_cast<const VT_RGB32*>(row.source.row()); }
+
+const Scan scans[] = {
+    {"index8_run_edges", 1,
+     [](const Pixel_Loops& l, const Scan_Row& row, std::uint16_t* edges) {
+         return positions(edges, l.index8_run_edges(row.source.row(), row.count, row.magic, edges));
+     }},
+    {"rgb32_run_edges", 4,
+     [](const Pixel_Loops& l, const Scan_Row& row, std::uint16_t* edges) {
+         return positions(edges, l.rgb32_run_edges(pixels(row), row.count, edges));
+     }},
+    {"rgb32_find_transparent", 4,
+     [](const Pixel_Loops& l, const Scan_Row& row, std::uint16_t*) {
+         return std::vector<std::size_t>{l.rgb32_find_transparent(pixels(row), row.count)};
+     }},
+};
+
+std::string positions_text(const std::vector<std::size_t>& list) {
+    std::ostringstream out;
+    for (std::size_t j = 0; j < list.size(); ++j) out << (j == 0 ? "" : " ") << list[j];
+    return out.str();
+}
+
+// Runs the scan on the row with the scalar loops and with `level`.
+::testing::AssertionResult same_scan(const Level_Loops& level, Random_Case& random, const Scan& scan,
+                                     std::int32_t magic, const std::vector<bool>& drawable) {
+    const Scan_Row row(random, scan.pixel_bytes, magic, drawable);
+    const std::size_t room = (row.count + tarnwick::run_edge_spare) * sizeof(std::uint16_t);
+    Canary_Buffer want_edges(room, 0), got_edges(room, 0);
+    const auto want = scan.run(*scalar_loops().loops, row, reinterpret_cast<std::uint16_t*>(want_edges.row()));
+    const auto got = scan.run(*level.loops, row, reinterpret_cast<std::uint16_t*>(got_edges.row()));
+    if (!got_edges.canaries_intact())
+        return ::testing::AssertionFailure() << scan.name << " wrote past its edges (" << row.describe() << ")";
     if (want != got) {
-        return ::testing::AssertionFailure()
-               << scanner.name << " gives " << got << ", expected " << want << " (count " << count << ", magic "
-               << magic << ", source at +" << reinterpret_cast<std::uintptr_t>(source.row()) % 64 << ")";
+        return ::testing::AssertionFailure() << scan.name << " gives [" << positions_text(got) << "], expected ["
+                                             << positions_text(want) << "] (" << row.describe() << ")";
     }
     return ::testing::AssertionSuccess();
 }
 
 TEST_P(PixelLoopExactness, RunScanningMatchesTheScalarLoops) {
     run_seeded_cases(200000, [&](Random_Case& random) -> ::testing::AssertionResult {
-        for (const Scanner& scanner : scanners) {
-            const std::size_t count = random.row_length();
+        for (const Scan& scan : scans) {
+            const std::size_t count = std::min(random.row_length(), tarnwick::run_scan_pixels);
             const std::int32_t magic = random.magic_index();
-            const std::size_t lead = random.below(static_cast<std::uint32_t>(count + 1));
-            auto result = same_scan(level(), random, scanner, count, magic, lead);
+            auto result = same_scan(level(), random, scan, magic, random_runs(random, count));
             if (!result) return result;
         }
         return ::testing::AssertionSuccess();
@@ -337,8 +371,9 @@ TEST_P(PixelLoopExactness, NearestEntryMatchesTheScalarLoop) {
 // every destination misalignment within a 64-byte vector, reaches each
 // level's own code for the ends of rows: the blocks of one vector and of
 // the narrower vector, the last block overlapping the one before, the
-// second block moved to an aligned address, and the pixels a scan finds in
-// its last vector.
+// second block moved to an aligned address; and for the run scans, rows
+// shorter than their 64-pixel block, whole blocks, and a last block
+// overlapping the one before, with a run edge at every pixel.
 constexpr std::size_t Longest_Tail_Row = 4 * 32 + 40;
 
 class PixelLoopTails : public PixelLoopExactness {};
@@ -355,10 +390,18 @@ TEST_P(PixelLoopTails, EveryRowLengthAroundTheVectorSizesMatchesTheScalarLoops) 
             if (result) result = writers_agree(level(), random, rgb32_writers, 4, shape);
             ASSERT_TRUE(result) << "row of " << count << " pixels, destination at +" << misalignment;
         }
-        for (const Scanner& scanner : scanners) {
+        // Rows of one change, drawable to transparent or back, at every
+        // pixel, and rows of runs.
+        for (const Scan& scan : scans) {
             const std::int32_t magic = random.one_in(2) ? 245 : random.magic_index();
-            for (std::size_t lead = 0; lead <= count; ++lead)
-                ASSERT_TRUE(same_scan(level(), random, scanner, count, magic, lead));
+            for (std::size_t change = 0; change <= count; ++change) {
+                for (const bool drawable_first : {true, false}) {
+                    std::vector<bool> drawable(count, !drawable_first);
+                    std::fill(drawable.begin(), drawable.begin() + static_cast<std::ptrdiff_t>(change), drawable_first);
+                    ASSERT_TRUE(same_scan(level(), random, scan, magic, drawable));
+                }
+                ASSERT_TRUE(same_scan(level(), random, scan, magic, random_runs(random, count)));
+            }
         }
     }
 }
