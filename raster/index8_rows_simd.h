@@ -144,12 +144,12 @@ template <class L, std::size_t N> struct Pattern_Lanes {
     Mask<L> lanes[vectors];
 };
 
-// Stands in for the pattern lanes and the palette of a block where no vector
-// looks them up.
+// Stand in for the pattern lanes and the palette table of a block where no
+// vector looks them up.
 struct No_Pattern_Lanes {
-    No_Pattern_Lanes() = default;
     explicit No_Pattern_Lanes(std::uint32_t) {}
 };
+struct No_Table {};
 
 // The Index8 row loops of one level: rows<M, H> picks the rule by its flags
 // (row_loops.h), and each rule is a function of its own over the block
@@ -181,7 +181,7 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
             using L = typename B::Lanes;
             static constexpr bool mapped = Highlighted && look_up;
             using Pattern = std::conditional_t<mapped, Pattern_Lanes<L, B::pixels>, No_Pattern_Lanes>;
-            using Table = std::conditional_t<mapped, decltype(palette_lookup_table<L>(nullptr)), No_Pattern_Lanes>;
+            using Table = std::conditional_t<mapped, decltype(palette_lookup_table<L>(nullptr)), No_Table>;
 
             void operator()(std::size_t i) const {
                 std::uint32_t clipped = 0;
