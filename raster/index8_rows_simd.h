@@ -318,10 +318,11 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
     // pixels under a set mask bit too: blocks of 32 by Pattern_Pair where the
     // row word lets it place the pattern pixels (masked, those blocks without
     // a clipped pixel).
-    // Where the lookup is cheap, a masked block is looked up whole, which
-    // costs less than telling apart the blocks without a clipped pixel.
+    // Where the lookup is cheap, every vector is looked up whole: that costs
+    // fewer instructions than a pair's four byte loads, and a row has no
+    // places to work out and, masked, no blocks to tell apart.
     template <bool Masked> static bool highlighted(const Row& row, std::size_t count) {
-        if constexpr (look_up && !(Masked && Wide::cheap_lookup)) {
+        if constexpr (look_up && !Wide::cheap_lookup) {
             if (Pattern_Pair<Wide>::fits(row.row_word)) {
                 return cover_row_by_phase<Wide, Narrow, 1>(count, row.dst, [&]<class B>(B, std::size_t start) {
                     if constexpr (B::pixels != 32) {

@@ -129,7 +129,8 @@ concept Word_Product_Lanes = requires(typename L::V a, typename L::V b) {
 
 // table[idx] in every byte lane, table being 256 bytes; cheap_lookup says
 // that it takes a few table permutes, cheaper than a branch on whether a
-// block has a clipped pixel.
+// block has a clipped pixel and than putting a block's pattern pixels in
+// one by one.
 template <class L>
 concept Lookup_Lanes = requires(typename L::V index, const std::uint8_t* table) {
     { L::lookup256(index, table) } -> std::same_as<typename L::V>;
