@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "raster/lanes_avx512.h"
 #include "raster/lanes_sse41.h"
@@ -12,9 +13,9 @@ static_assert(Lanes<Avx512_Lanes> && Lanes<Avx512_256_Lanes> && Lanes<Avx2_Lanes
 static_assert(Lanes<Whole_Stores<Avx512_Lanes>> && Lanes<Whole_Stores<Avx512_256_Lanes>>);
 
 // Index8 and the palette search on 32-byte vectors, RGB32 on 64-byte ones
-// (bench/README.md gives the figures that chose them); the run scans on
-// 32-byte vectors, their block bits straight from compares into mask
-// registers.
+// but for one rule (bench/README.md gives the figures that chose them); the
+// run scans on 32-byte vectors, their block bits straight from compares into
+// mask registers.
 // Built with AVX-512 F, BW, VL, VBMI and BITALG, with AVX2's flags, and
 // with FMA and F16C, which the compilers take with AVX-512F.
 constexpr Cpu_Features needs = cpu_feature::sse2 | cpu_feature::ssse3 | cpu_feature::sse41 | cpu_feature::popcnt |
@@ -34,6 +35,11 @@ template <class Lanes_32, class Lanes_64> using Level_Images =
 constexpr std::size_t whole_store_bytes = std::size_t{4} << 20;
 using Masked_Store_Images = Level_Images<Avx512_256_Lanes, Avx512_Lanes>;
 using Whole_Store_Images = Level_Images<Whole_Stores<Avx512_256_Lanes>, Whole_Stores<Avx512_Lanes>>;
+// The masked highlighted RGB32 rule on 32-byte vectors: on 64-byte ones its
+// loop takes more instructions per pixel (34 per 32 pixels against 31) and
+// measured slower at every size.
+using Masked_Store_Narrow_Images = Level_Images<Avx512_256_Lanes, Avx512_256_Lanes>;
+using Whole_Store_Narrow_Images = Level_Images<Whole_Stores<Avx512_256_Lanes>, Whole_Stores<Avx512_256_Lanes>>;
 
 template <class Pixel> bool whole_stores(const Image_Rows<Pixel>& rows) {
     return rows.pixel_count * rows.row_count * sizeof(Pixel) >= whole_store_bytes;
@@ -48,10 +54,13 @@ template <bool Masked, bool Highlighted> void index8_image(const Image_Rows<std:
 }
 
 template <bool Masked, bool Highlighted> void rgb32_image(const Image_Rows<VT_RGB32>& rows) {
+    constexpr bool narrow = Masked && Highlighted;
+    using Masked_Store_Loops = std::conditional_t<narrow, Masked_Store_Narrow_Images, Masked_Store_Images>;
+    using Whole_Store_Loops = std::conditional_t<narrow, Whole_Store_Narrow_Images, Whole_Store_Images>;
     if (whole_stores(rows)) {
-        Whole_Store_Images::rgb32<Masked, Highlighted>(rows);
+        Whole_Store_Loops::template rgb32<Masked, Highlighted>(rows);
     } else {
-        Masked_Store_Images::rgb32<Masked, Highlighted>(rows);
+        Masked_Store_Loops::template rgb32<Masked, Highlighted>(rows);
     }
 }
 
