@@ -5,11 +5,15 @@
 # and those flags. A new level is a line here, its lane struct
 # (raster/lanes_NAME.h) and its level file (raster/pixel_loops_NAME.cpp,
 # which also says what the CPU must offer to run it).
+#
+# AVX2's loops start on 32-byte boundaries (-falign-loops=32): where they
+# start otherwise moves with the size of unrelated code, and one place of the
+# highlighted Index8 loop cost a tenth of its time (bench/README.md).
 set(TARNWICK_LEVELS
   "scalar any"
   "sse2 x86_64"
   "sse41 x86_64 -msse4.1 -mpopcnt"
-  "avx2 x86_64 -mavx2 -mbmi -mbmi2 -mpopcnt -mlzcnt"
+  "avx2 x86_64 -falign-loops=32 -mavx2 -mbmi -mbmi2 -mpopcnt -mlzcnt"
   "avx512 x86_64 -mavx2 -mbmi -mbmi2 -mpopcnt -mlzcnt -mfma -mf16c -mavx512f -mavx512bw -mavx512vl -mavx512vbmi -mavx512bitalg"
   "neon aarch64")
 
