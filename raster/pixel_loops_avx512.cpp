@@ -35,9 +35,8 @@ template <class Lanes_32, class Lanes_64> using Level_Images =
 constexpr std::size_t whole_store_bytes = std::size_t{4} << 20;
 using Masked_Store_Images = Level_Images<Avx512_256_Lanes, Avx512_Lanes>;
 using Whole_Store_Images = Level_Images<Whole_Stores<Avx512_256_Lanes>, Whole_Stores<Avx512_Lanes>>;
-// The masked highlighted RGB32 rule on 32-byte vectors: on 64-byte ones its
-// loop takes more instructions per pixel (34 per 32 pixels against 31) and
-// measured slower at every size.
+// The masked highlighted RGB32 rule on 32-byte vectors: on 64-byte ones it
+// measured slower at every size, although its loop there is the shorter.
 using Masked_Store_Narrow_Images = Level_Images<Avx512_256_Lanes, Avx512_256_Lanes>;
 using Whole_Store_Narrow_Images = Level_Images<Whole_Stores<Avx512_256_Lanes>, Whole_Stores<Avx512_256_Lanes>>;
 
