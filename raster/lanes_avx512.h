@@ -21,13 +21,9 @@ namespace {
 // time: on this machine's CPUs, when the destination is not in the cache
 // (bench/README.md, "The AVX-512 level"). Whole_Stores<L> is L with these
 // stores.
-template <class Lanes> struct Whole_Stores : Lanes {
-    using typename Lanes::M;
-    using typename Lanes::V;
-    static void store_unless(void* p, M kept, V value) { Lanes::store(p, Lanes::select(kept, Lanes::load(p), value)); }
-    static void store_where32(void* p, M written, V value) {
-        Lanes::store(p, Lanes::select_by_sign32(written, value, Lanes::load(p)));
-    }
+template <class Lanes> struct Whole_Stores : Lanes, Blended_Stores<Lanes> {
+    using Blended_Stores<Lanes>::store_unless;
+    using Blended_Stores<Lanes>::store_where32;
 };
 
 // Mask bits in mask order (pixel k at bit k ^ 7, lanes.h) in lane order,

@@ -23,8 +23,13 @@ constexpr Cpu_Features needs = cpu_feature::sse2 | cpu_feature::ssse3 | cpu_feat
                                cpu_feature::fma | cpu_feature::f16c | cpu_feature::avx512f | cpu_feature::avx512bw |
                                cpu_feature::avx512vl | cpu_feature::avx512vbmi | cpu_feature::avx512bitalg;
 
-template <class Lanes_32, class Lanes_64> using Level_Images =
-    Image_Loops<Index8_Rows<Lanes_32, Sse41_Lanes>, Rgb32_Rows<Lanes_64, Lanes_32>>;
+// Lanes L writing with whole stores (Whole_Stores) or with its masked ones.
+template <class L, bool Whole> using Stores = std::conditional_t<Whole, Whole_Stores<L>, L>;
+
+// The image loops: Index8 on 32-byte vectors, RGB32 on Rgb32_Lanes.
+template <bool Whole, class Rgb32_Lanes> using Level_Images =
+    Image_Loops<Index8_Rows<Stores<Avx512_256_Lanes, Whole>, Sse41_Lanes>,
+                Rgb32_Rows<Stores<Rgb32_Lanes, Whole>, Stores<Avx512_256_Lanes, Whole>>>;
 
 // Images whose destination is smaller than this are written with masked
 // stores, larger ones with whole stores (Whole_Stores): on this machine
@@ -33,12 +38,6 @@ template <class Lanes_32, class Lanes_64> using Level_Images =
 // on, where it comes from memory. A band of an image (Image_Rows::band)
 // counts its own bytes.
 constexpr std::size_t whole_store_bytes = std::size_t{4} << 20;
-using Masked_Store_Images = Level_Images<Avx512_256_Lanes, Avx512_Lanes>;
-using Whole_Store_Images = Level_Images<Whole_Stores<Avx512_256_Lanes>, Whole_Stores<Avx512_Lanes>>;
-// The masked highlighted RGB32 rule on 32-byte vectors: on 64-byte ones it
-// measured slower at every size, although its loop there is the shorter.
-using Masked_Store_Narrow_Images = Level_Images<Avx512_256_Lanes, Avx512_256_Lanes>;
-using Whole_Store_Narrow_Images = Level_Images<Whole_Stores<Avx512_256_Lanes>, Whole_Stores<Avx512_256_Lanes>>;
 
 template <class Pixel> bool whole_stores(const Image_Rows<Pixel>& rows) {
     return rows.pixel_count * rows.row_count * sizeof(Pixel) >= whole_store_bytes;
@@ -46,20 +45,20 @@ template <class Pixel> bool whole_stores(const Image_Rows<Pixel>& rows) {
 
 template <bool Masked, bool Highlighted> void index8_image(const Image_Rows<std::uint8_t>& rows) {
     if (whole_stores(rows)) {
-        Whole_Store_Images::index8<Masked, Highlighted>(rows);
+        Level_Images<true, Avx512_Lanes>::index8<Masked, Highlighted>(rows);
     } else {
-        Masked_Store_Images::index8<Masked, Highlighted>(rows);
+        Level_Images<false, Avx512_Lanes>::index8<Masked, Highlighted>(rows);
     }
 }
 
+// The masked highlighted RGB32 rule on 32-byte vectors: on 64-byte ones it
+// measured slower at every size, although its loop there is the shorter.
 template <bool Masked, bool Highlighted> void rgb32_image(const Image_Rows<VT_RGB32>& rows) {
-    constexpr bool narrow = Masked && Highlighted;
-    using Masked_Store_Loops = std::conditional_t<narrow, Masked_Store_Narrow_Images, Masked_Store_Images>;
-    using Whole_Store_Loops = std::conditional_t<narrow, Whole_Store_Narrow_Images, Whole_Store_Images>;
+    using Rgb32_Lanes = std::conditional_t<Masked && Highlighted, Avx512_256_Lanes, Avx512_Lanes>;
     if (whole_stores(rows)) {
-        Whole_Store_Loops::template rgb32<Masked, Highlighted>(rows);
+        Level_Images<true, Rgb32_Lanes>::template rgb32<Masked, Highlighted>(rows);
     } else {
-        Masked_Store_Loops::template rgb32<Masked, Highlighted>(rows);
+        Level_Images<false, Rgb32_Lanes>::template rgb32<Masked, Highlighted>(rows);
     }
 }
 

@@ -11,16 +11,21 @@
 namespace tarnwick {
 namespace {
 
-template <class L> struct Whole_Lane_Masks {
-    static constexpr bool has_opmasks = false;
-    // Their lookup256, where they have one, takes many shuffles and selects.
-    static constexpr bool cheap_lookup = false;
-
-    // Stores that leave lanes alone read them and write them back.
+// Stores that leave lanes alone made as a load of the destination, a
+// select and a whole store, for lanes L whose masks are vectors or mask
+// registers.
+template <class L> struct Blended_Stores {
     static void store_unless(void* p, auto kept, auto value) { L::store(p, L::select(kept, L::load(p), value)); }
     static void store_where32(void* p, auto written, auto value) {
         L::store(p, L::select_by_sign32(written, value, L::load(p)));
     }
+};
+
+template <class L> struct Whole_Lane_Masks : Blended_Stores<L> {
+    static constexpr bool has_opmasks = false;
+    // Their lookup256, where they have one, takes many shuffles and selects.
+    static constexpr bool cheap_lookup = false;
+
     static bool all32(auto m) { return L::bits8(m) == L::all_bits; }
     // The top bit of alpha + 0x7F, saturated, is set where alpha is not 0.
     static auto top_byte_set32(auto a) { return L::add_saturate8(a, L::splat8(0x7F)); }
