@@ -137,7 +137,7 @@ private:
 template <class L, std::size_t N> struct Pattern_Lanes {
     static constexpr std::size_t vectors = N / L::bytes;
 
-    explicit Pattern_Lanes(std::uint32_t bits) {
+    explicit Pattern_Lanes(Block_Bits<N> bits) {
         for (std::size_t k = 0; k < vectors; ++k) lanes[k] = L::byte_mask(bits >> (k * L::bytes));
     }
 
@@ -147,7 +147,7 @@ template <class L, std::size_t N> struct Pattern_Lanes {
 // Stand in for the pattern lanes and the palette table of a block where no
 // vector looks them up.
 struct No_Pattern_Lanes {
-    explicit No_Pattern_Lanes(std::uint32_t) {}
+    explicit No_Pattern_Lanes(std::uint64_t) {}
 };
 struct No_Table {};
 
@@ -180,6 +180,8 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
         template <bool Masked, bool Highlighted, class B> struct Select_Block {
             using L = typename B::Lanes;
             static constexpr bool mapped = Highlighted && look_up;
+            // Mask bits come 32 to a block.
+            static_assert(!Masked || B::pixels <= 32, "masked blocks are at most 32 pixels");
             using Pattern = std::conditional_t<mapped, Pattern_Lanes<L, B::pixels>, No_Pattern_Lanes>;
             using Table = std::conditional_t<mapped, decltype(palette_lookup_table<L>(nullptr)), No_Table>;
 
@@ -255,7 +257,8 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
         Select_Block<Masked, Highlighted, B> select(std::size_t start) const {
             using Kernel = Select_Block<Masked, Highlighted, B>;
             using Pattern = typename Kernel::Pattern;
-            const std::uint32_t bits = Kernel::mapped ? pattern_bits<B::pixels>(row_word, column_phase, start) : 0;
+            const Block_Bits<B::pixels> bits =
+                Kernel::mapped ? pattern_bits<B::pixels>(row_word, column_phase, start) : 0;
             typename Kernel::Table table{};
             if constexpr (Kernel::mapped) table = palette_lookup_table<typename B::Lanes>(palette);
             return {src,       dst,      Magic_Index(magic),  magic, palette, Pattern(bits),

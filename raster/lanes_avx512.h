@@ -171,8 +171,7 @@ struct Avx512_Lanes {
         _mm512_mask_storeu_epi32(p, static_cast<__mmask16>(written), value);
     }
 
-    // From at most 32 bits: the byte lanes from 32 on stay clear.
-    static M byte_mask(std::uint32_t bits) { return bits; }
+    static M byte_mask(std::uint64_t bits) { return bits; }
     static M byte_mask_msb(std::uint32_t bits) { return lane_order(bits); }
     static M dword_mask(std::uint32_t bits) { return bits & 0xFFFFu; }
     // The mask bits in every lane, each lane tested for its bit.

@@ -12,8 +12,9 @@ namespace {
 static_assert(Lanes<Avx512_Lanes> && Lanes<Avx512_256_Lanes> && Lanes<Avx2_Lanes> && Lanes<Sse41_Lanes>);
 static_assert(Lanes<Whole_Stores<Avx512_Lanes>> && Lanes<Whole_Stores<Avx512_256_Lanes>>);
 
-// Index8 and the palette search on 32-byte vectors, RGB32 on 64-byte ones
-// but for one rule (bench/README.md gives the figures that chose them); the
+// Index8 and the palette search on 32-byte vectors but for unmasked
+// highlighted rows of 64 pixels or more, RGB32 on 64-byte ones but for one
+// rule (bench/README.md gives the figures that chose them); the
 // run scans on 32-byte vectors, their block bits straight from compares into
 // mask registers.
 // Built with AVX-512 F, BW, VL, VBMI and BITALG, with AVX2's flags, and
@@ -43,7 +44,25 @@ template <class Pixel> bool whole_stores(const Image_Rows<Pixel>& rows) {
     return rows.pixel_count * rows.row_count * sizeof(Pixel) >= whole_store_bytes;
 }
 
+// Unmasked highlighted Index8 images of rows of 64 pixels or more on 64-byte
+// vectors, a block of 64 pixels each, rows of 32 to 63 on 32-byte ones: a
+// 64-byte lookup costs what a 32-byte one does, two 64-byte permutes.
+template <bool Whole> using Index8_64_Images =
+    Image_Loops<Index8_Rows<Stores<Avx512_Lanes, Whole>, Stores<Avx512_256_Lanes, Whole>>,
+                Rgb32_Rows<Stores<Avx512_Lanes, Whole>, Stores<Avx512_256_Lanes, Whole>>>;
+constexpr std::size_t index8_64_pixels = 64;
+
 template <bool Masked, bool Highlighted> void index8_image(const Image_Rows<std::uint8_t>& rows) {
+    if constexpr (!Masked && Highlighted) {
+        if (rows.pixel_count >= index8_64_pixels) {
+            if (whole_stores(rows)) {
+                Index8_64_Images<true>::index8<Masked, Highlighted>(rows);
+            } else {
+                Index8_64_Images<false>::index8<Masked, Highlighted>(rows);
+            }
+            return;
+        }
+    }
     if (whole_stores(rows)) {
         Level_Images<true, Avx512_Lanes>::index8<Masked, Highlighted>(rows);
     } else {

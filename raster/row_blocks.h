@@ -79,13 +79,22 @@ std::uint32_t mask_bits(const std::uint8_t* mask, std::size_t position, bool on_
     return word & mask_order_low_bits<N>();
 }
 
+// One bit for each pixel of a block of N: 32 bits, or 64 for a block of 64.
+template <std::size_t N> using Block_Bits = std::conditional_t<(N > 32), std::uint64_t, std::uint32_t>;
+
 // Pattern bits of pixels i .. i + N - 1, pixel 0 having column_phase: a
-// rotation of the row word, since the phase wraps every 32 pixels.
+// rotation of the row word, since the phase wraps every 32 pixels, and for
+// a block of 64 the same bits twice.
 template <std::size_t N>
-std::uint32_t pattern_bits(std::uint32_t row_word, std::uint32_t column_phase, std::size_t i) noexcept {
+Block_Bits<N> pattern_bits(std::uint32_t row_word, std::uint32_t column_phase, std::size_t i) noexcept {
+    static_assert(N <= 32 || N == 64);
     const unsigned r = static_cast<unsigned>(column_phase + i) & 31u;
     const std::uint32_t rotated = r == 0 ? row_word : (row_word >> r) | (row_word << (32 - r));
-    return rotated & low_bits<N>();
+    if constexpr (N == 64) {
+        return std::uint64_t{rotated} << 32 | rotated;
+    } else {
+        return rotated & low_bits<N>();
+    }
 }
 
 template <class F> void for_each_bit(std::uint32_t bits, const F& f) {
@@ -125,15 +134,21 @@ void cover_with(std::size_t count, const void* dst, const Kernel& kernel) {
     if (i < count) kernel(Block<L, N>{}, count - N);
 }
 
-// Covers [0, count) with the widest blocks that fit: 32 pixels of Wide
-// lanes, one Wide vector, one Narrow vector. False when the row is shorter
-// than a Narrow vector; the caller runs the scalar loop then.
+// The pixels of the blocks of Wide lanes that a row is covered with first:
+// 32, one pattern period, or one Wide vector where that holds more.
+template <class Wide, std::size_t Pixel_Bytes> inline constexpr std::size_t wide_block =
+    Wide::bytes / Pixel_Bytes > 32 ? Wide::bytes / Pixel_Bytes : 32;
+
+// Covers [0, count) with the widest blocks that fit: wide_block pixels of
+// Wide lanes, one Wide vector, one Narrow vector. False when the row is
+// shorter than a Narrow vector; the caller runs the scalar loop then.
 template <class Wide, class Narrow, std::size_t Pixel_Bytes, class Kernel>
 bool cover_row(std::size_t count, const void* dst, const Kernel& kernel) {
     constexpr std::size_t wide = Wide::bytes / Pixel_Bytes;
     constexpr std::size_t narrow = Narrow::bytes / Pixel_Bytes;
-    if (count >= 32) {
-        cover_with<Wide, 32, Pixel_Bytes>(count, dst, kernel);
+    constexpr std::size_t block = wide_block<Wide, Pixel_Bytes>;
+    if (count >= block) {
+        cover_with<Wide, block, Pixel_Bytes>(count, dst, kernel);
         return true;
     }
     if constexpr (wide < 32) {
@@ -154,16 +169,17 @@ bool cover_row(std::size_t count, const void* dst, const Kernel& kernel) {
 // As cover_row, for kernels that depend on where a block stands in the
 // 32 columns of the highlight pattern: make(block, i) returns the kernel
 // for blocks that start at i, or 32 pixels after i, or 64, called with the
-// start of each. The blocks of 32 between the first and the last all share
+// start of each. The Wide blocks between the first and the last all share
 // their place in the pattern, and on aligned rows the first and the last
 // often share it too, so a long row makes one to three kernels, however
 // long it is.
 template <class Wide, class Narrow, std::size_t Pixel_Bytes, class Make>
 bool cover_row_by_phase(std::size_t count, const void* dst, const Make& make) {
-    if (count >= 32) {
-        using B = Block<Wide, 32>;
-        const std::size_t second = second_block<Wide, 32, Pixel_Bytes>(count, dst);
-        const std::size_t last = count - 32;
+    constexpr std::size_t block = wide_block<Wide, Pixel_Bytes>;
+    if (count >= block) {
+        using B = Block<Wide, block>;
+        const std::size_t second = second_block<Wide, block, Pixel_Bytes>(count, dst);
+        const std::size_t last = count - block;
         if (second > last) {
             make(B{}, 0)(0);
             make(B{}, last)(last);
@@ -176,7 +192,7 @@ bool cover_row_by_phase(std::size_t count, const void* dst, const Make& make) {
             make(B{}, 0)(0);
         }
         std::size_t i = second;
-        for (; i + 32 <= count; i += 32) body(i);
+        for (; i + block <= count; i += block) body(i);
         if (i < count) {
             if ((last - second) % 32 == 0) {
                 body(last);
