@@ -180,18 +180,16 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
         template <bool Masked, bool Highlighted, class B> struct Select_Block {
             using L = typename B::Lanes;
             static constexpr bool mapped = Highlighted && look_up;
-            // Mask bits come 32 to a block.
-            static_assert(!Masked || B::pixels <= 32, "masked blocks are at most 32 pixels");
             using Pattern = std::conditional_t<mapped, Pattern_Lanes<L, B::pixels>, No_Pattern_Lanes>;
             using Table = std::conditional_t<mapped, decltype(palette_lookup_table<L>(nullptr)), No_Table>;
 
             void operator()(std::size_t i) const {
-                std::uint32_t clipped = 0;
+                Block_Bits<B::pixels> clipped = 0;
                 if constexpr (Masked) clipped = mask_bits<B::pixels>(mask_byte, mask_bit + i, on_byte);
                 with_mask_bits(i, clipped);
             }
 
-            void with_mask_bits(std::size_t i, [[maybe_unused]] std::uint32_t clipped) const {
+            void with_mask_bits(std::size_t i, [[maybe_unused]] Block_Bits<B::pixels> clipped) const {
                 for (std::size_t k = 0; k < B::pixels / L::bytes; ++k) {
                     const std::size_t j = k * L::bytes;
                     const auto s = L::load(src + i + j);
@@ -272,11 +270,12 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
             return {pair<B>(start), select<true, true, B>(start)};
         }
 
-        // With 32-byte vectors the blocks made for one place (32 pixels apart)
-        // all start on a mask byte or all off it, so this is tested once for
-        // them and their mask bytes load as they are. (With 16-byte vectors
-        // that measured slower than testing each block.)
-        bool on_mask_byte(std::size_t start) const { return Wide::bytes == 32 && (mask_bit + start) % 8 == 0; }
+        // With 32-byte vectors or wider the blocks made for one place (a
+        // multiple of 32 pixels apart) all start on a mask byte or all off
+        // it, so this is tested once for them and their mask bytes load as
+        // they are. (With 16-byte vectors that measured slower than testing
+        // each block.)
+        bool on_mask_byte(std::size_t start) const { return Wide::bytes >= 32 && (mask_bit + start) % 8 == 0; }
     };
 
     template <bool Masked, bool Highlighted>

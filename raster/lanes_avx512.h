@@ -36,6 +36,14 @@ inline __mmask32 lane_order(std::uint32_t mask_order_bits) {
     return _mm256_bitshuffle_epi64_mask(_mm256_set1_epi64x(static_cast<long long>(mask_order_bits)), places);
 }
 
+// The same for 64 pixels.
+inline __mmask64 lane_order(std::uint64_t mask_order_bits) {
+    const __m512i places =
+        _mm512_setr_epi64(0x0001020304050607ll, 0x08090A0B0C0D0E0Fll, 0x1011121314151617ll, 0x18191A1B1C1D1E1Fll,
+                          0x2021222324252627ll, 0x28292A2B2C2D2E2Fll, 0x3031323334353637ll, 0x38393A3B3C3D3E3Fll);
+    return _mm512_bitshuffle_epi64_mask(_mm512_set1_epi64(static_cast<long long>(mask_order_bits)), places);
+}
+
 // The halves of a 64-byte vector and a 32-byte one widened with zeros,
 // written as zero-masked inserts and extracts that the compilers make into
 // plain register moves: g++ 12's casts trip its uninitialised-use warning.
@@ -172,7 +180,7 @@ struct Avx512_Lanes {
     }
 
     static M byte_mask(std::uint64_t bits) { return bits; }
-    static M byte_mask_msb(std::uint32_t bits) { return lane_order(bits); }
+    static M byte_mask_msb(std::uint64_t bits) { return lane_order(bits); }
     static M dword_mask(std::uint32_t bits) { return bits & 0xFFFFu; }
     // The mask bits in every lane, each lane tested for its bit.
     static V spread_mask_bits(std::uint32_t bits) { return splat32(bits); }

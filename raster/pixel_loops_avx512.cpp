@@ -12,9 +12,10 @@ namespace {
 static_assert(Lanes<Avx512_Lanes> && Lanes<Avx512_256_Lanes> && Lanes<Avx2_Lanes> && Lanes<Sse41_Lanes>);
 static_assert(Lanes<Whole_Stores<Avx512_Lanes>> && Lanes<Whole_Stores<Avx512_256_Lanes>>);
 
-// Index8 and the palette search on 32-byte vectors but for unmasked
-// highlighted rows of 64 pixels or more, RGB32 on 64-byte ones but for one
-// rule (bench/README.md gives the figures that chose them); the
+// Index8 on 64-byte vectors for rows of 64 pixels or more but for plain
+// images written with whole stores, on 32-byte ones else; the palette
+// search on 32-byte vectors; RGB32 on 64-byte ones but for one rule
+// (bench/README.md gives the figures that chose them); the
 // run scans on 32-byte vectors, their block bits straight from compares into
 // mask registers.
 // Built with AVX-512 F, BW, VL, VBMI and BITALG, with AVX2's flags, and
@@ -27,9 +28,17 @@ constexpr Cpu_Features needs = cpu_feature::sse2 | cpu_feature::ssse3 | cpu_feat
 // Lanes L writing with whole stores (Whole_Stores) or with its masked ones.
 template <class L, bool Whole> using Stores = std::conditional_t<Whole, Whole_Stores<L>, L>;
 
-// The image loops: Index8 on 32-byte vectors, RGB32 on Rgb32_Lanes.
-template <bool Whole, class Rgb32_Lanes> using Level_Images =
-    Image_Loops<Index8_Rows<Stores<Avx512_256_Lanes, Whole>, Sse41_Lanes>,
+// Index8 rows on Index8_Lanes: 32-byte vectors, SSE4.1's for rows of 16
+// to 31 pixels; or 64-byte vectors, a block of 64 pixels each, 32-byte ones
+// for rows of 32 to 63.
+template <class Index8_Lanes, bool Whole> using Index8_Level_Rows =
+    std::conditional_t<Index8_Lanes::bytes == 64,
+                       Index8_Rows<Stores<Index8_Lanes, Whole>, Stores<Avx512_256_Lanes, Whole>>,
+                       Index8_Rows<Stores<Index8_Lanes, Whole>, Sse41_Lanes>>;
+
+// The image loops: Index8 on Index8_Lanes, RGB32 on Rgb32_Lanes.
+template <bool Whole, class Index8_Lanes, class Rgb32_Lanes> using Level_Images =
+    Image_Loops<Index8_Level_Rows<Index8_Lanes, Whole>,
                 Rgb32_Rows<Stores<Rgb32_Lanes, Whole>, Stores<Avx512_256_Lanes, Whole>>>;
 
 // Images whose destination is smaller than this are written with masked
@@ -44,29 +53,27 @@ template <class Pixel> bool whole_stores(const Image_Rows<Pixel>& rows) {
     return rows.pixel_count * rows.row_count * sizeof(Pixel) >= whole_store_bytes;
 }
 
-// Unmasked highlighted Index8 images of rows of 64 pixels or more on 64-byte
-// vectors, a block of 64 pixels each, rows of 32 to 63 on 32-byte ones: a
-// 64-byte lookup costs what a 32-byte one does, two 64-byte permutes.
-template <bool Whole> using Index8_64_Images =
-    Image_Loops<Index8_Rows<Stores<Avx512_Lanes, Whole>, Stores<Avx512_256_Lanes, Whole>>,
-                Rgb32_Rows<Stores<Avx512_Lanes, Whole>, Stores<Avx512_256_Lanes, Whole>>>;
-constexpr std::size_t index8_64_pixels = 64;
+// Index8 images of rows of 64 pixels or more run on 64-byte vectors: one
+// lookup (two 64-byte permutes, as for 32 pixels) and one mask word for
+// every 64 pixels. Plain images written with whole stores stay on 32-byte
+// vectors, which measured the faster there.
+constexpr std::size_t index8_64_byte_pixels = 64;
 
-template <bool Masked, bool Highlighted> void index8_image(const Image_Rows<std::uint8_t>& rows) {
-    if constexpr (!Masked && Highlighted) {
-        if (rows.pixel_count >= index8_64_pixels) {
-            if (whole_stores(rows)) {
-                Index8_64_Images<true>::index8<Masked, Highlighted>(rows);
-            } else {
-                Index8_64_Images<false>::index8<Masked, Highlighted>(rows);
-            }
+template <bool Whole, bool Masked, bool Highlighted> void index8_image_with(const Image_Rows<std::uint8_t>& rows) {
+    if constexpr (Masked || Highlighted || !Whole) {
+        if (rows.pixel_count >= index8_64_byte_pixels) {
+            Level_Images<Whole, Avx512_Lanes, Avx512_Lanes>::template index8<Masked, Highlighted>(rows);
             return;
         }
     }
+    Level_Images<Whole, Avx512_256_Lanes, Avx512_Lanes>::template index8<Masked, Highlighted>(rows);
+}
+
+template <bool Masked, bool Highlighted> void index8_image(const Image_Rows<std::uint8_t>& rows) {
     if (whole_stores(rows)) {
-        Level_Images<true, Avx512_Lanes>::index8<Masked, Highlighted>(rows);
+        index8_image_with<true, Masked, Highlighted>(rows);
     } else {
-        Level_Images<false, Avx512_Lanes>::index8<Masked, Highlighted>(rows);
+        index8_image_with<false, Masked, Highlighted>(rows);
     }
 }
 
@@ -75,9 +82,9 @@ template <bool Masked, bool Highlighted> void index8_image(const Image_Rows<std:
 template <bool Masked, bool Highlighted> void rgb32_image(const Image_Rows<VT_RGB32>& rows) {
     using Rgb32_Lanes = std::conditional_t<Masked && Highlighted, Avx512_256_Lanes, Avx512_Lanes>;
     if (whole_stores(rows)) {
-        Level_Images<true, Rgb32_Lanes>::template rgb32<Masked, Highlighted>(rows);
+        Level_Images<true, Avx512_256_Lanes, Rgb32_Lanes>::template rgb32<Masked, Highlighted>(rows);
     } else {
-        Level_Images<false, Rgb32_Lanes>::template rgb32<Masked, Highlighted>(rows);
+        Level_Images<false, Avx512_256_Lanes, Rgb32_Lanes>::template rgb32<Masked, Highlighted>(rows);
     }
 }
 

@@ -30,19 +30,22 @@ template <std::size_t N> constexpr std::uint32_t low_bits() noexcept {
     return N == 32 ? 0xFFFFFFFFu : (1u << N) - 1u;
 }
 
+// One bit for each pixel of a block of N: 32 bits, or 64 for a block of 64.
+template <std::size_t N> using Block_Bits = std::conditional_t<(N > 32), std::uint64_t, std::uint32_t>;
+
 // Mask bits of a block come in mask order: pixel k at bit k ^ 7, that is
 // eight pixels a byte from its most significant bit, as in the mask row, so
 // loading them needs no bit reversal. The lanes expand them with
 // byte_mask_msb and dword_mask_msb_at.
-template <std::size_t N> constexpr std::uint32_t mask_order_low_bits() noexcept {
-    std::uint32_t bits = 0;
-    for (unsigned k = 0; k < N; ++k) bits |= 1u << (k ^ 7u);
+template <std::size_t N> constexpr Block_Bits<N> mask_order_low_bits() noexcept {
+    Block_Bits<N> bits = 0;
+    for (unsigned k = 0; k < N; ++k) bits |= Block_Bits<N>{1} << (k ^ 7u);
     return bits;
 }
 
 // The mask bits of pixels j onwards (j a multiple of 4), in mask order.
-constexpr std::uint32_t mask_from(std::uint32_t bits, std::size_t j) noexcept {
-    return (bits >> (j & ~std::size_t{7})) << (j & 7);
+template <class Bits> constexpr Bits mask_from(Bits bits, std::size_t j) noexcept {
+    return static_cast<Bits>((bits >> (j & ~std::size_t{7})) << (j & 7));
 }
 
 // Mask bits position .. position + N - 1 of a mask row whose bits run from
@@ -50,11 +53,18 @@ constexpr std::uint32_t mask_from(std::uint32_t bits, std::size_t j) noexcept {
 // Mask_Bit_Cursor's addressing (mask/mask_layout.h), bit `position` being
 // the cursor at mask + position / 8, bit position % 8. Reads only the bytes
 // that hold those bits.
-template <std::size_t N> std::uint32_t mask_bits(const std::uint8_t* mask, std::size_t position) noexcept {
+template <std::size_t N> Block_Bits<N> mask_bits(const std::uint8_t* mask, std::size_t position) noexcept {
+    static_assert(N <= 32 || N == 64);
     const std::uint8_t* bytes = mask + (position >> 3);
     const unsigned shift = position & 7u;
     std::uint64_t msb_first;  // bytes[0] in the top byte
-    if constexpr (N == 32) {
+    if constexpr (N == 64) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        if (shift == 0) return word;
+        msb_first = __builtin_bswap64(word);
+        return __builtin_bswap64((msb_first << shift) | (bytes[8] >> (8 - shift)));
+    } else if constexpr (N == 32) {
         std::uint32_t word;
         std::memcpy(&word, bytes, 4);
         // Blocks that start on a mask byte, as most do on aligned rows.
@@ -72,15 +82,12 @@ template <std::size_t N> std::uint32_t mask_bits(const std::uint8_t* mask, std::
 // The same for blocks that are all known to start on a mask byte or all
 // known not to: a loop over such blocks can test on_byte once for all.
 template <std::size_t N>
-std::uint32_t mask_bits(const std::uint8_t* mask, std::size_t position, bool on_byte) noexcept {
+Block_Bits<N> mask_bits(const std::uint8_t* mask, std::size_t position, bool on_byte) noexcept {
     if (!on_byte) return mask_bits<N>(mask, position);
-    std::uint32_t word = 0;
+    Block_Bits<N> word = 0;
     std::memcpy(&word, mask + (position >> 3), (N + 7) / 8);
     return word & mask_order_low_bits<N>();
 }
-
-// One bit for each pixel of a block of N: 32 bits, or 64 for a block of 64.
-template <std::size_t N> using Block_Bits = std::conditional_t<(N > 32), std::uint64_t, std::uint32_t>;
 
 // Pattern bits of pixels i .. i + N - 1, pixel 0 having column_phase: a
 // rotation of the row word, since the phase wraps every 32 pixels, and for
