@@ -15,9 +15,9 @@ static_assert(Lanes<Whole_Stores<Avx512_Lanes>> && Lanes<Whole_Stores<Avx512_256
 // Index8 on 64-byte vectors for rows of 64 pixels or more but for plain
 // images written with whole stores, on 32-byte ones else; the palette
 // search on 32-byte vectors; RGB32 on 64-byte ones but for one rule
-// (bench/README.md gives the figures that chose them); the
-// run scans on 32-byte vectors, their block bits straight from compares into
-// mask registers.
+// (bench/README.md gives the figures that chose them); the run scans on
+// 32-byte vectors, their block bits straight from compares into mask
+// registers.
 // Built with AVX-512 F, BW, VL, VBMI and BITALG, with AVX2's flags, and
 // with FMA and F16C, which the compilers take with AVX-512F.
 constexpr Cpu_Features needs = cpu_feature::sse2 | cpu_feature::ssse3 | cpu_feature::sse41 | cpu_feature::popcnt |
@@ -53,15 +53,13 @@ template <class Pixel> bool whole_stores(const Image_Rows<Pixel>& rows) {
     return rows.pixel_count * rows.row_count * sizeof(Pixel) >= whole_store_bytes;
 }
 
-// Index8 images of rows of 64 pixels or more run on 64-byte vectors: one
-// lookup (two 64-byte permutes, as for 32 pixels) and one mask word for
-// every 64 pixels. Plain images written with whole stores stay on 32-byte
-// vectors, which measured the faster there.
-constexpr std::size_t index8_64_byte_pixels = 64;
-
+// Index8 images whose rows hold a block of 64-byte vectors (64 pixels)
+// run on them: one lookup (two 64-byte permutes, as for 32 pixels) and one
+// mask word for every 64 pixels. Plain images written with whole stores
+// stay on 32-byte vectors, which measured the faster there.
 template <bool Whole, bool Masked, bool Highlighted> void index8_image_with(const Image_Rows<std::uint8_t>& rows) {
     if constexpr (Masked || Highlighted || !Whole) {
-        if (rows.pixel_count >= index8_64_byte_pixels) {
+        if (rows.pixel_count >= wide_block<Avx512_Lanes, 1>) {
             Level_Images<Whole, Avx512_Lanes, Avx512_Lanes>::template index8<Masked, Highlighted>(rows);
             return;
         }
