@@ -69,11 +69,21 @@ template <class Index8, class Rgb32> struct Image_Loops {
         const std::uint32_t column_phase = rows.column_phase;
         const std::uint8_t* const palette = rows.palette;
         const std::uint32_t mask_bit = rows.mask_bit;
-        write_rows<Masked, Highlighted>(rows, [&](const std::uint8_t* src, std::uint8_t* dst, std::uint32_t row_word,
-                                                  const std::uint8_t* mask_byte) {
-            Index8::template rows<Masked, Highlighted>(src, dst, count, magic, row_word, column_phase, palette,
-                                                       mask_byte, mask_bit);
-        });
+        if constexpr (requires { Index8::template image_table<Highlighted>(palette); }) {
+            // The table the row loops take once per image (Index8_Rows).
+            const auto table = Index8::template image_table<Highlighted>(palette);
+            write_rows<Masked, Highlighted>(rows, [&](const std::uint8_t* src, std::uint8_t* dst,
+                                                      std::uint32_t row_word, const std::uint8_t* mask_byte) {
+                Index8::template rows_with<Masked, Highlighted>(table, src, dst, count, magic, row_word, column_phase,
+                                                                palette, mask_byte, mask_bit);
+            });
+        } else {
+            write_rows<Masked, Highlighted>(rows, [&](const std::uint8_t* src, std::uint8_t* dst,
+                                                      std::uint32_t row_word, const std::uint8_t* mask_byte) {
+                Index8::template rows<Masked, Highlighted>(src, dst, count, magic, row_word, column_phase, palette,
+                                                           mask_byte, mask_bit);
+            });
+        }
     }
 
     template <bool Masked, bool Highlighted> [[gnu::flatten]] static void rgb32(const Image_Rows<VT_RGB32>& rows) {

@@ -151,6 +151,16 @@ struct No_Pattern_Lanes {
 };
 struct No_Table {};
 
+// The register form of lanes L's palette table where it has one and an
+// image makes it once for its rows; else No_Table, and each row makes its
+// own table.
+template <class L> struct Held_Table { using type = No_Table; };
+template <class L>
+requires requires { typename L::Table256; }
+struct Held_Table<L> {
+    using type = typename L::Table256;
+};
+
 // The Index8 row loops of one level: rows<M, H> picks the rule by its flags
 // (row_loops.h), and each rule is a function of its own over the block
 // kernels of Row.
@@ -159,6 +169,22 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
     // without, they are put in after it, clipped pixels one by one in each
     // block and pattern pixels in a pass over the row.
     static constexpr bool look_up = Wide::has_lookup;
+
+    // The palette in the registers of Wide's lookup, where it has such a
+    // form (Held_Table), made once for all the rows of an image
+    // (image_table): made by each row, it is loaded again on each, which on
+    // rows of a few hundred pixels costs a good part of their time
+    // (bench/README.md). Lookups from the palette's address take it from
+    // there as before.
+    using Image_Table = typename Held_Table<Wide>::type;
+
+    template <bool Highlighted> static Image_Table image_table(const std::uint8_t* palette) {
+        if constexpr (Highlighted && look_up && !std::is_same_v<Image_Table, No_Table>) {
+            return palette_lookup_table<Wide>(palette);
+        } else {
+            return Image_Table{};
+        }
+    }
 
     // One row's arguments, and the kernels of its blocks of pixels, each made
     // for the blocks that start at one place (in the pattern, and against
@@ -172,6 +198,7 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
         const std::uint8_t* palette;
         const std::uint8_t* mask_byte;
         std::uint32_t mask_bit;
+        [[no_unique_address]] Image_Table table;
 
         // Every vector loaded, selected and stored: magic pixels (and,
         // masked without highlight, clipped ones) keep the destination, the
@@ -257,10 +284,16 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
             using Pattern = typename Kernel::Pattern;
             const Block_Bits<B::pixels> bits =
                 Kernel::mapped ? pattern_bits<B::pixels>(row_word, column_phase, start) : 0;
-            typename Kernel::Table table{};
-            if constexpr (Kernel::mapped) table = palette_lookup_table<typename B::Lanes>(palette);
-            return {src,       dst,      Magic_Index(magic),  magic, palette, Pattern(bits),
-                    mask_byte, mask_bit, on_mask_byte(start), table};
+            typename Kernel::Table block_table{};
+            if constexpr (Kernel::mapped) {
+                if constexpr (std::is_same_v<typename Kernel::Table, Image_Table>) {
+                    block_table = table;
+                } else {
+                    block_table = palette_lookup_table<typename B::Lanes>(palette);
+                }
+            }
+            return {src,       dst,      Magic_Index(magic),  magic,      palette, Pattern(bits),
+                    mask_byte, mask_bit, on_mask_byte(start), block_table};
         }
         template <class B> Pair_Block<typename B::Lanes> pair(std::size_t start) const {
             return {src, dst, Magic_Index(magic), palette,
@@ -282,7 +315,16 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
     static void rows(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
                      std::uint32_t row_word, std::uint32_t column_phase, const std::uint8_t* palette,
                      const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
-        const Row row{src, dst, magic, row_word, column_phase, palette, mask_byte, mask_bit};
+        rows_with<Masked, Highlighted>(image_table<Highlighted>(palette), src, dst, count, magic, row_word,
+                                       column_phase, palette, mask_byte, mask_bit);
+    }
+
+    // As rows, with the image's table.
+    template <bool Masked, bool Highlighted>
+    static void rows_with(const Image_Table& table, const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
+                          std::int32_t magic, std::uint32_t row_word, std::uint32_t column_phase,
+                          const std::uint8_t* palette, const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
+        const Row row{src, dst, magic, row_word, column_phase, palette, mask_byte, mask_bit, table};
         bool covered;
         if constexpr (Highlighted) {
             covered = highlighted<Masked>(row, count);

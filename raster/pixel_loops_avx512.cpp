@@ -25,6 +25,12 @@ constexpr Cpu_Features needs = cpu_feature::sse2 | cpu_feature::ssse3 | cpu_feat
                                cpu_feature::fma | cpu_feature::f16c | cpu_feature::avx512f | cpu_feature::avx512bw |
                                cpu_feature::avx512vl | cpu_feature::avx512vbmi | cpu_feature::avx512bitalg;
 
+// Images written with whole stores, 4 MiB and more, make the palette table
+// on each row, as their loops did before the image's table: with one table
+// for the image the highlighted rule measured slower on them (4096 x 4096,
+// bench/README.md), for reasons not found.
+template <class L> struct Held_Table<Whole_Stores<L>> { using type = No_Table; };
+
 // Lanes L writing with whole stores (Whole_Stores) or with its masked ones.
 template <class L, bool Whole> using Stores = std::conditional_t<Whole, Whole_Stores<L>, L>;
 
