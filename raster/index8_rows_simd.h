@@ -175,21 +175,21 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
     // (image_table): made by each row, it is loaded again on each, which on
     // rows of a few hundred pixels costs a good part of their time
     // (bench/README.md). Lookups from the palette's address take it from
-    // there as before.
-    using Image_Table = typename Held_Table<Wide>::type;
-
-    template <bool Highlighted> static Image_Table image_table(const std::uint8_t* palette) {
-        if constexpr (Highlighted && look_up && !std::is_same_v<Image_Table, No_Table>) {
-            return palette_lookup_table<Wide>(palette);
+    // there as before, and the rules that look nothing up take No_Table.
+    template <bool Highlighted> static auto image_table(const std::uint8_t* palette) {
+        using Held = typename Held_Table<Wide>::type;
+        if constexpr (Highlighted && look_up && !std::is_same_v<Held, No_Table>) {
+            return Held(palette_lookup_table<Wide>(palette));
         } else {
-            return Image_Table{};
+            return No_Table{};
         }
     }
 
-    // One row's arguments, and the kernels of its blocks of pixels, each made
-    // for the blocks that start at one place (in the pattern, and against
-    // the mask bytes) and called with a block's start.
-    struct Row {
+    // One row's arguments with the image's table, and the kernels of its
+    // blocks of pixels, each made for the blocks that start at one place (in
+    // the pattern, and against the mask bytes) and called with a block's
+    // start.
+    template <class Image_Table> struct Row_Of {
         const std::uint8_t* src;
         std::uint8_t* dst;
         std::int32_t magic;
@@ -286,6 +286,8 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
                 Kernel::mapped ? pattern_bits<B::pixels>(row_word, column_phase, start) : 0;
             typename Kernel::Table block_table{};
             if constexpr (Kernel::mapped) {
+                // The same table where the image's is the one these lanes
+                // look up from.
                 if constexpr (std::is_same_v<typename Kernel::Table, Image_Table>) {
                     block_table = table;
                 } else {
@@ -310,6 +312,7 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
         // each block.)
         bool on_mask_byte(std::size_t start) const { return Wide::bytes >= 32 && (mask_bit + start) % 8 == 0; }
     };
+    using Row = Row_Of<No_Table>;
 
     template <bool Masked, bool Highlighted>
     static void rows(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, std::int32_t magic,
@@ -319,12 +322,12 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
                                        column_phase, palette, mask_byte, mask_bit);
     }
 
-    // As rows, with the image's table.
-    template <bool Masked, bool Highlighted>
+    // As rows, with the image's table (image_table).
+    template <bool Masked, bool Highlighted, class Image_Table>
     static void rows_with(const Image_Table& table, const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
                           std::int32_t magic, std::uint32_t row_word, std::uint32_t column_phase,
                           const std::uint8_t* palette, const std::uint8_t* mask_byte, std::uint32_t mask_bit) {
-        const Row row{src, dst, magic, row_word, column_phase, palette, mask_byte, mask_bit, table};
+        const Row_Of<Image_Table> row{src, dst, magic, row_word, column_phase, palette, mask_byte, mask_bit, table};
         bool covered;
         if constexpr (Highlighted) {
             covered = highlighted<Masked>(row, count);
@@ -365,7 +368,8 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
     // Where the lookup is cheap, every vector is looked up whole: that costs
     // fewer instructions than a pair's four byte loads, and a row has no
     // places to work out and, masked, no blocks to tell apart.
-    template <bool Masked> static bool highlighted(const Row& row, std::size_t count) {
+    template <bool Masked, class Image_Table>
+    static bool highlighted(const Row_Of<Image_Table>& row, std::size_t count) {
         if constexpr (look_up && !Wide::cheap_lookup) {
             if (Pattern_Pair<Wide>::fits(row.row_word)) {
                 return cover_row_by_phase<Wide, Narrow, 1>(count, row.dst, [&]<class B>(B, std::size_t start) {
