@@ -178,7 +178,7 @@ template <Lanes Wide, Lanes Narrow> struct Index8_Rows {
     // there as before, and the rules that look nothing up take No_Table.
     template <bool Highlighted> static auto image_table(const std::uint8_t* palette) {
         using Held = typename Held_Table<Wide>::type;
-        if constexpr (Highlighted && look_up && !std::is_same_v<Held, No_Table>) {
+        if constexpr (Highlighted && !std::is_same_v<Held, No_Table>) {
             return Held(palette_lookup_table<Wide>(palette));
         } else {
             return No_Table{};
