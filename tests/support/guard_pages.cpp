@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -87,6 +88,29 @@ Mapping_Pool& mapping_pool() {
 }
 
 }  // namespace
+
+// Eight bytes at a time, in blocks of 256, with plain loads: under qemu-user
+// the C library's memcmp of some targets (s390x's, a string instruction)
+// runs a byte at a time, about 30 times slower than this, and the guarded
+// spans and their snapshots are compared after every run.
+bool same_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    constexpr std::size_t block = 256;
+    std::size_t i = 0;
+    for (; i + block <= n; i += block) {
+        std::uint64_t differ = 0;
+        for (std::size_t k = 0; k < block; k += 8) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a + i + k, 8);
+            std::memcpy(&y, b + i + k, 8);
+            differ |= x ^ y;
+        }
+        if (differ != 0) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 
 Guarded_Rows::Guarded_Rows(const Row_Layout& layout) : layout_(layout) {
     if (layout.row_count == 0 || layout.row_length == 0) std::abort();
@@ -173,7 +197,7 @@ const std::uint8_t* Guarded_Rows::address_of(std::size_t index) const {
 const std::uint8_t* Guarded_Rows::first_difference(const std::vector<std::uint8_t>& expected) const {
     std::size_t at = 0;
     for (const Span& span : accessible_) {
-        if (std::memcmp(span.begin, expected.data() + at, span.size) != 0) {
+        if (!same_bytes(span.begin, expected.data() + at, span.size)) {
             for (std::size_t i = 0;; ++i)
                 if (span.begin[i] != expected[at + i]) return span.begin + i;
         }

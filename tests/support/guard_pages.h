@@ -26,6 +26,10 @@ struct Row_Layout {
     Guard_Side guard = Guard_Side::after_last_byte;
 };
 
+// Whether the n bytes at a and at b are the same: memcmp, but fast under
+// qemu-user on every target (guard_pages.cpp says why), for the snapshots.
+bool same_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n);
+
 // Rows of bytes in a mapping of their own, with inaccessible pages around
 // them, so any read or write past the guarded end faults at once. Every
 // accessible byte that is not part of a row holds a canary pattern, so a

@@ -349,7 +349,9 @@ std::string Guarded_Case::difference(Routine routine, const Routine_Outcome& exp
                                      const Routine_Outcome& actual) const {
     if (actual.inputs_changed) return "the source image or the mask raster was written";
     if (!is_writer(routine)) return compare_logs(expected.calls, actual.calls);
-    if (expected.buffer == actual.buffer) return {};
+    if (expected.buffer.size() == actual.buffer.size() &&
+        same_bytes(expected.buffer.data(), actual.buffer.data(), expected.buffer.size()))
+        return {};
     std::size_t first = 0;
     while (expected.buffer[first] == actual.buffer[first]) ++first;
     const std::size_t differing = static_cast<std::size_t>(
