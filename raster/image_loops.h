@@ -11,6 +11,7 @@
 
 #include "raster/image_rows.h"
 #include "raster/level_tables.h"
+#include "raster/row_prefetch.h"
 #include "vexa/color.h"
 
 namespace tarnwick {
@@ -50,16 +51,26 @@ void walk_rows(const Image_Rows<Pixel>& rows, const Row& row) {
 // kernels' constants on the stack and clearing the upper vector halves
 // around each call, which on short rows costs as much as the pixels.
 template <class Index8, class Rgb32> struct Image_Loops {
-    // Read once per image, as in walk_rows.
+    // Read once per image, as in walk_rows. Short rows have their
+    // destination asked for ahead (Row_Prefetch): the first rows' before
+    // the walk, then on each row the one rows_ahead below it, within the
+    // walk's rows only.
     template <bool Masked, bool Highlighted, class Pixel, class Row>
     static void write_rows(const Image_Rows<Pixel>& rows, const Row& row) {
         std::uint8_t* const* const dst_rows = rows.dst_rows;
         const std::int64_t y = rows.y;
-        const std::int64_t x = rows.x;
+        const std::int64_t x_bytes = rows.x * std::int64_t{sizeof(Pixel)};
+        const std::size_t row_count = rows.row_count;
+        const auto destination = [&](std::size_t r) { return dst_rows[y - static_cast<std::int64_t>(r)] + x_bytes; };
+        const Row_Prefetch prefetch(rows.pixel_count * sizeof(Pixel));
+        constexpr std::size_t ahead = Row_Prefetch::rows_ahead;
+        if (prefetch.active()) {
+            for (std::size_t r = 0; r < ahead && r < row_count; ++r) prefetch.fetch(destination(r));
+        }
         walk_rows<Masked, Highlighted>(
             rows, [&](std::size_t r, const Pixel* src, std::uint32_t row_word, const std::uint8_t* mask_byte) {
-                Pixel* dst = reinterpret_cast<Pixel*>(dst_rows[y - static_cast<std::int64_t>(r)]) + x;
-                row(src, dst, row_word, mask_byte);
+                if (prefetch.active() && r + ahead < row_count) prefetch.fetch(destination(r + ahead));
+                row(src, reinterpret_cast<Pixel*>(destination(r)), row_word, mask_byte);
             });
     }
 
