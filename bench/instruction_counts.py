@@ -18,10 +18,21 @@ the least cycles a pass of the group takes on each execution resource, at
 the per-cycle rates tarnwick_throughput_probe measures on this machine
 (bench/README.md, "Why rows fall short").
 
-Needs valgrind and objdump; runs the benchmark program of build/bench.
+With --single-step N, the instructions are counted on the CPU itself, by
+stepping through N calls one instruction at a time under gdb
+(bench/single_step.py), after one call left to run: valgrind executes no
+AVX-512 instruction, so this is how the AVX-512 level's loops are counted.
+Only functions of the benchmark program count that way (not those of the
+module file), and each of the N calls is stepped whole: a few seconds for a
+256 x 256 image, minutes for a large one.
+
+Needs valgrind (or gdb for --single-step) and objdump; runs the benchmark
+program of build/bench.
 """
 import argparse
+import bisect
 import collections
+import json
 import os
 import re
 import subprocess
@@ -45,6 +56,51 @@ def run_callgrind(benchmark, out):
     subprocess.run(["valgrind", "--tool=callgrind", "--dump-instr=yes", f"--callgrind-out-file={out}", BINARY,
                     f"--benchmark_filter=^{re.escape(benchmark)}$", "--benchmark_min_time=0.01"],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def run_single_step(benchmark, match, calls, tmp):
+    """The same as parse() gives, from stepping through `calls` calls."""
+    settings, out = os.path.join(tmp, "settings.json"), os.path.join(tmp, "steps.json")
+    with open(settings, "w") as f:
+        json.dump({"match": match, "calls": calls, "skip": 1, "out": out}, f)
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "single_step.py")
+    # A stepped call takes seconds, so each run of the benchmark makes one
+    # call: one repetition a call.
+    subprocess.run(["gdb", "-batch", "-nx", "-x", script, "--args", BINARY,
+                    f"--benchmark_filter=^{re.escape(benchmark)}$", "--benchmark_min_time=0.01",
+                    f"--benchmark_repetitions={calls + 1}"],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   env=dict(os.environ, TARNWICK_STEP_SETTINGS=settings))
+    with open(out) as f:
+        steps = json.load(f)
+    calls = collections.Counter({fn: len(c) for fn, c in steps["counts"].items()})
+    inclusive = collections.Counter({fn: sum(c) for fn, c in steps["counts"].items()})
+    functions = program_symbols()
+    executions = collections.defaultdict(collections.Counter)
+    for address, times in steps["executions"].items():
+        address = int(address)
+        executions[function_at(functions, address)][address] += times
+    return calls, inclusive, executions
+
+
+def program_symbols():
+    """(start, end, demangled name) of the program's functions, by start."""
+    text = subprocess.run(["nm", "-C", "-S", "--defined-only", BINARY], check=True, capture_output=True,
+                          text=True).stdout
+    symbols = []
+    for line in text.splitlines():
+        parts = line.split(" ", 3)
+        if len(parts) == 4 and parts[2] in "tTwW":
+            start = int(parts[0], 16)
+            symbols.append((start, start + int(parts[1], 16), parts[3]))
+    return sorted(symbols)
+
+
+def function_at(symbols, address):
+    k = bisect.bisect_right(symbols, (address, float("inf"))) - 1
+    if k >= 0 and address < symbols[k][1]:
+        return symbols[k][2]
+    return None
 
 
 def parse(path):
@@ -144,11 +200,16 @@ def main():
     parser.add_argument("benchmark")
     parser.add_argument("--match", default=MATCH, help="functions to give instructions per call for")
     parser.add_argument("--loop", help="the function whose hottest instructions to show")
+    parser.add_argument("--single-step", type=int, metavar="N",
+                        help="count N calls by stepping through them under gdb instead of with callgrind")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
-        out = os.path.join(tmp, "callgrind.out")
-        run_callgrind(args.benchmark, out)
-        calls, inclusive, executions = parse(out)
+        if args.single_step:
+            calls, inclusive, executions = run_single_step(args.benchmark, args.match, args.single_step, tmp)
+        else:
+            out = os.path.join(tmp, "callgrind.out")
+            run_callgrind(args.benchmark, out)
+            calls, inclusive, executions = parse(out)
     pattern = re.compile(args.match)
     print(f"{'instructions per call':>22} {'calls':>9}  function")
     for fn in sorted((f for f in calls if f and pattern.search(f)), key=lambda f: -inclusive[f]):
