@@ -50,14 +50,15 @@ def register(name):
 
 
 def run_to_return():
-    """Runs the call whose first instruction is next to its return, calls
-    of the same function from inside it included."""
+    """Lets the call stopped at its first instruction run, with every call
+    it makes, until it returns. x86-64: the return address is the word at
+    the stack pointer."""
     sp = register("sp")
     returned = int(gdb.parse_and_eval("*(unsigned long *)$sp")) & 0xFFFFFFFFFFFFFFFF
     stop = gdb.Breakpoint(f"*{returned:#x}", internal=True)
     while True:
         gdb.execute("continue", to_string=True)
-        if register("sp") > sp:
+        if not gdb.selected_inferior().pid or register("sp") > sp:
             break
     stop.delete()
 
