@@ -51,7 +51,7 @@ void walk_rows(const Image_Rows<Pixel>& rows, const Row& row) {
 // kernels' constants on the stack and clearing the upper vector halves
 // around each call, which on short rows costs as much as the pixels.
 template <class Index8, class Rgb32> struct Image_Loops {
-    // Read once per image, as in walk_rows. Short rows have their
+    // Read once per image, as in walk_rows. Short RGB32 rows have their
     // destination asked for ahead (Row_Prefetch): the first rows' before
     // the walk, then on each row the one rows_ahead below it, within the
     // walk's rows only.
@@ -62,8 +62,8 @@ template <class Index8, class Rgb32> struct Image_Loops {
         const std::int64_t x_bytes = rows.x * std::int64_t{sizeof(Pixel)};
         const std::size_t row_count = rows.row_count;
         const auto destination = [&](std::size_t r) { return dst_rows[y - static_cast<std::int64_t>(r)] + x_bytes; };
-        const Row_Prefetch prefetch(rows.pixel_count * sizeof(Pixel));
-        constexpr std::size_t ahead = Row_Prefetch::rows_ahead;
+        const Row_Prefetch<sizeof(Pixel)> prefetch(rows.pixel_count * sizeof(Pixel));
+        constexpr std::size_t ahead = Row_Prefetch<sizeof(Pixel)>::rows_ahead;
         if (prefetch.active()) {
             for (std::size_t r = 0; r < ahead && r < row_count; ++r) prefetch.fetch(destination(r));
         }
