@@ -62,7 +62,10 @@ def run_single_step(benchmark, match, calls, tmp):
     """The same as parse() gives, from stepping through `calls` calls."""
     settings, out = os.path.join(tmp, "settings.json"), os.path.join(tmp, "steps.json")
     with open(settings, "w") as f:
-        json.dump({"match": match, "calls": calls, "skip": 1, "out": out}, f)
+        functions = program_symbols()
+        pattern = re.compile(match)
+        entries = {start: name for start, _, name in functions if pattern.search(name)}
+        json.dump({"entries": entries, "calls": calls, "skip": 1, "out": out}, f)
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "single_step.py")
     # A stepped call takes seconds, so each run of the benchmark makes one
     # call: one repetition a call.
@@ -75,7 +78,6 @@ def run_single_step(benchmark, match, calls, tmp):
         steps = json.load(f)
     calls = collections.Counter({fn: len(c) for fn, c in steps["counts"].items()})
     inclusive = collections.Counter({fn: sum(c) for fn, c in steps["counts"].items()})
-    functions = program_symbols()
     executions = collections.defaultdict(collections.Counter)
     for address, times in steps["executions"].items():
         address = int(address)

@@ -5,7 +5,8 @@ bench/instruction_counts.py --single-step into gdb's Python, with the
 program to run already given to gdb; reads its settings from the JSON file
 named by TARNWICK_STEP_SETTINGS:
 
-    match   functions of the program whose calls count (regex, demangled)
+    entries functions of the program whose calls count: the address of
+            each in the program file (as nm gives it) -> its name
     calls   how many outermost calls of them to step through
     skip    how many outermost calls to let run first (a forwarder's first
             call is recorded, not forwarded)
@@ -18,21 +19,8 @@ through its return), and how often each address of the program ran.
 import collections
 import json
 import os
-import re
-import subprocess
 
 import gdb
-
-
-def program_functions(path, base, match):
-    """Entry address -> demangled name of the program's functions that match."""
-    text = subprocess.run(["nm", "-C", "--defined-only", path], check=True, capture_output=True, text=True).stdout
-    entries = {}
-    for line in text.splitlines():
-        parts = line.split(" ", 2)
-        if len(parts) == 3 and parts[1] in "tTwW" and match.search(parts[2]):
-            entries[base + int(parts[0], 16)] = parts[2]
-    return entries
 
 
 def load_base(path):
@@ -71,7 +59,7 @@ def main():
     gdb.execute("starti", to_string=True)
     path = gdb.current_progspace().filename
     base = load_base(path)
-    entries = program_functions(path, base, re.compile(settings["match"]))
+    entries = {base + int(address): name for address, name in settings["entries"].items()}
     breakpoints = [gdb.Breakpoint(f"*{address:#x}", internal=True) for address in entries]
 
     counts = collections.defaultdict(list)
