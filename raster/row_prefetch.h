@@ -32,6 +32,8 @@ template <std::size_t Pixel_Bytes> struct Row_Prefetch {
     explicit Row_Prefetch(std::size_t row_bytes) noexcept
         : bytes(used && row_bytes >= min_bytes && row_bytes <= max_bytes ? row_bytes : 0) {}
 
+    // `used` again, as a constant: `bytes` is known only at run time, and
+    // with it alone every Index8 row would still test it.
     bool active() const noexcept { return used && bytes != 0; }
 
     // Every line that holds a byte of [row, row + bytes): one address a
