@@ -285,6 +285,9 @@ class Report:
 
     def machine(self):
         c = self.context
+        # scripts/bench records the CPU it pinned the run to: on a shared
+        # machine one CPU can be busier than another at the hardware level.
+        pinned = f", pinned to CPU {c['pinned_cpu']}" if "pinned_cpu" in c else ""
         lines = [
             f"- CPU: {c.get('cpu_model', '?')}, {c.get('num_cpus', '?')} logical CPUs at "
             f"{c.get('mhz_per_cpu', '?')} MHz; load average at the start "
@@ -293,7 +296,7 @@ class Report:
             f"{c.get('pixman_version', '?')}",
             f"- Levels offered: {c.get('tarnwick_levels', '?')}; chosen at run time: "
             f"{c.get('tarnwick_selected_level', '?')}",
-            f"- Run: {c.get('date', '?')}, {self.spread.describe()}",
+            f"- Run: {c.get('date', '?')}{pinned}, {self.spread.describe()}",
         ]
         if "peak_rss_kib" in c:
             lines.append(f"- Peak memory of the benchmark (ru_maxrss): {int(c['peak_rss_kib']) / 1024:.0f} MiB")
